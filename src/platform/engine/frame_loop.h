@@ -2,7 +2,7 @@
 //
 // A frame runs, in order: the main queue (posted tasks and due timers), due delayed calls, start
 // of new components, every update, every routine, every late update, the destroys that were asked
-// for, the renderer (when one is attached), then the end-of-frame listeners. A failure in any
+// for, the render device (when one is attached), then the end-of-frame listeners. A failure in any
 // callback is logged and the frame goes on.
 //
 // Main thread only.
@@ -13,15 +13,15 @@
 
 namespace pelmora::engine {
 
-class Renderer;
+class RenderDevice;
 
 namespace frame_loop {
 
 void frame();
 
-// The renderer that draws at the end of each frame; none by default. Not owned.
-void setRenderer(Renderer* renderer);
-Renderer* renderer();
+// The device that draws at the end of each frame; none by default. Not owned.
+void setRenderDevice(RenderDevice* device);
+RenderDevice* renderDevice();
 
 // The host tells of the app going to the background and coming back, and of the focus.
 void setApplicationPaused(bool paused);

@@ -13,7 +13,7 @@ namespace pelmora::engine {
 
 namespace {
 
-Renderer* currentRenderer = nullptr;
+RenderDevice* currentDevice = nullptr;
 int targetFrameRateValue = -1;
 
 struct ScreenState {
@@ -38,12 +38,12 @@ void frame() {
     detail::World::get().frame();
 }
 
-void setRenderer(Renderer* renderer) {
-    currentRenderer = renderer;
+void setRenderDevice(RenderDevice* device) {
+    currentDevice = device;
 }
 
-Renderer* renderer() {
-    return currentRenderer;
+RenderDevice* renderDevice() {
+    return currentDevice;
 }
 
 void setApplicationPaused(bool paused) {

@@ -10,7 +10,7 @@
 #include "platform/base/main_queue.h"
 #include "platform/base/promise.h"
 #include "platform/engine/frame_loop.h"
-#include "platform/engine/render/renderer.h"
+#include "platform/engine/render/render_device.h"
 #include "platform/engine/scene/objects.h"
 
 namespace pelmora::engine::detail {
@@ -540,9 +540,9 @@ void World::frame() {
         }
     }
 
-    if (Renderer* renderer = frame_loop::renderer()) {
+    if (RenderDevice* device = frame_loop::renderDevice()) {
         try {
-            renderer->render();
+            device->render();
         } catch (...) {
             log::error(fmt::format("Rendering failed: {}", errorMessage(std::current_exception())));
         }

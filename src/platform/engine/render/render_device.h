@@ -45,7 +45,7 @@ struct Picture {
     Color32 at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-class Renderer {
+class RenderDevice {
 public:
     struct Options {
         int samples = 4;              // multisampling of the screen; 1 for none
@@ -53,11 +53,11 @@ public:
     };
 
     // Throws RendererError when no OpenGL ES 3.0 context is current.
-    explicit Renderer(Options options);
-    Renderer() : Renderer(Options{}) {}
-    ~Renderer();
-    Renderer(const Renderer&) = delete;
-    Renderer& operator=(const Renderer&) = delete;
+    explicit RenderDevice(Options options);
+    RenderDevice() : RenderDevice(Options{}) {}
+    ~RenderDevice();
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
 
     // The size of the screen in pixels; Screen::width() and height() by default.
     void render();
@@ -67,8 +67,8 @@ public:
     RenderStats stats() const;
     int samples() const;
 
-    // The renderer that exists now, if any; textures and meshes reach the GPU through it.
-    static Renderer* current();
+    // The device that exists now, if any; textures and meshes reach the GPU through it.
+    static RenderDevice* current();
 
     struct Impl;
     Impl& impl() { return *impl_; }
