@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 #include <openssl/evp.h>
+#include <random>
 
 #include "glb_builder.h"
 #include "platform/base/files.h"
@@ -32,6 +33,14 @@ std::string hashOf(const std::vector<std::byte>& bytes) {
         hex += fmt::format("{:02x}", digest[i]);
     return hex;
 }
+
+// A 2 × 2 PNG: red and green on top, blue and half-transparent white below.
+const std::vector<std::uint8_t> kPicture = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
+    0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d,
+    0x24, 0x00, 0x00, 0x00, 0x13, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0,
+    0x1f, 0x0c, 0x81, 0x34, 0x08, 0x34, 0x00, 0x00, 0x49, 0x49, 0x09, 0x78, 0x28, 0xa0, 0xdb, 0x77,
+    0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 class Spinner : public Cloneable<Spinner> {
 public:
@@ -69,6 +78,25 @@ TEST_F(BundleTest, ConvertsToLeftHandedSpaceAndNamesBlendShapes) {
     EXPECT_EQ(renderer->bones[1].get(), upper);
     EXPECT_EQ(renderer->rootBone->gameObject().name(), "root");
     EXPECT_EQ(renderer->material()->shader()->name(), "Unlit");
+}
+
+TEST_F(BundleTest, MaterialsTakeTextureAndTransparency) {
+    auto glb = skinnedBox();
+    const int viewIndex = glb.addView(kPicture.data(), kPicture.size());
+    glb.json["images"] = Json::array({{{"bufferView", viewIndex}, {"mimeType", "image/png"}}});
+    glb.json["textures"] = Json::array({{{"source", 0}}});
+    glb.json["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}};
+    glb.json["materials"][0]["alphaMode"] = "BLEND";
+    const auto bytes = glb.build();
+    const auto object = asset_bundles::instantiate(*asset_bundles::parse(bytes));
+    const auto material = object->getComponentInChildren<SkinnedMeshRenderer>()->material();
+    EXPECT_EQ(material->surface(), SurfaceMode::Transparent);
+    auto texture = std::dynamic_pointer_cast<Texture2D>(material->mainTexture());
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->getPixel(0, 1),
+              (Color32{255, 0, 0, 255})); // the picture's top row is the texture's top
+    EXPECT_EQ(texture->getPixel(0, 0), (Color32{0, 0, 255, 255}));
+    EXPECT_EQ(texture->getPixel(1, 0), (Color32{255, 255, 255, 128}));
 }
 
 TEST_F(BundleTest, MakesOnlyRegisteredComponents) {
@@ -153,6 +181,26 @@ TEST_F(BundleTest, HostileBundlesFailWithAClearMessage) {
     for (std::size_t length = 0; length < whole.size(); length += 7)
         EXPECT_THROW(asset_bundles::parse(std::span(whole.data(), length)), BundleError) << length;
     EXPECT_NO_THROW(asset_bundles::parse(whole));
+}
+
+// Random damage to a good bundle: every load either works or fails with a BundleError.
+TEST_F(BundleTest, RandomDamageNeverCrashes) {
+    const auto whole = skinnedBox().build();
+    std::mt19937 random(7);
+    int failures = 0;
+    for (int round = 0; round < 3000; ++round) {
+        auto bytes = whole;
+        const int changes = 1 + static_cast<int>(random() % 8);
+        for (int i = 0; i < changes; ++i)
+            bytes[random() % bytes.size()] = static_cast<std::byte>(random() % 256);
+        try {
+            const auto bundle = asset_bundles::parse(bytes);
+            destroyImmediate(*asset_bundles::instantiate(*bundle));
+        } catch (const BundleError&) {
+            ++failures;
+        }
+    }
+    EXPECT_GT(failures, 0);
 }
 
 TEST_F(BundleTest, RemoteBundlesAreCheckedKeptAndLoadOffline) {

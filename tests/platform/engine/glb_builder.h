@@ -18,12 +18,13 @@ public:
     // accessor's index.
     int addFloats(const std::vector<float>& values, const char* type, bool withBounds = false);
     int addUnsignedShorts(const std::vector<std::uint16_t>& values, const char* type);
+    // Adds the bytes as a buffer view; returns the view's index.
+    int addView(const void* data, std::size_t bytes);
 
     Json json;
     std::vector<std::byte> build() const;
 
 private:
-    int addView(const void* data, std::size_t bytes);
     std::vector<std::byte> binary_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "platform/base/log.h"
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/render/camera.h"
 #include "platform/engine/render/graphics.h"
@@ -239,6 +240,65 @@ TEST_F(RenderTest, RawTexturesInTheirFormats) {
     EXPECT_THROW(
         texture->loadRawTextureData(std::span<const std::uint8_t>(std::vector<std::uint8_t>(15).data(), 15)),
         std::invalid_argument);
+}
+
+// A camera-plane shader as other code registers one: three one-channel planes, a colour matrix
+// and scale-offset vectors.
+TEST_F(RenderTest, ShadersByNameTakeTexturesMatricesVectorsAndFloats) {
+    Shader::add("Test/Planes", {{{.fragment = R"(
+in vec2 v_uv;
+uniform sampler2D _MainTex;
+uniform sampler2D _UTex;
+uniform sampler2D _VTex;
+uniform vec4 _MainTex_ST;
+uniform mat4 _ColorConversion;
+uniform float _Gain;
+void main() {
+    vec2 uv = v_uv * _MainTex_ST.xy + _MainTex_ST.zw;
+    vec4 yuv = vec4(texture(_MainTex, uv).a, texture(_UTex, uv).a, texture(_VTex, uv).a, 1.0);
+    o_color = vec4((_ColorConversion * yuv).rgb * _Gain, 1.0);
+})"}}});
+    ASSERT_TRUE(Shader::find("Test/Planes"));
+    EXPECT_FALSE(Shader::find("Test/Nothing"));
+    makeCamera();
+    auto quad = makeQuad(Color::white());
+    quad->transform().setLocalScale({3, 3, 1});
+    auto material = Material::create("Test/Planes");
+    const auto plane = [&](const char* name, std::vector<std::uint8_t> values) {
+        auto texture = Texture2D::create(2, 1, TextureFormat::Alpha8, false, true);
+        texture->setFilterMode(FilterMode::Point);
+        texture->setWrapMode(WrapMode::Clamp);
+        texture->loadRawTextureData(std::span<const std::uint8_t>(values));
+        texture->apply();
+        material->setTexture(name, texture);
+    };
+    plane("_MainTex", {0, 255});
+    plane("_UTex", {128, 128});
+    plane("_VTex", {128, 128});
+    // Full-range BT.601, column by column: R = Y + 1.402 (V - 0.5) …
+    material->setMatrix("_ColorConversion",
+                        Matrix4x4::fromColumns({1, 1, 1, 0}, {0, -0.344f, 1.772f, 0}, {1.402f, -0.714f, 0, 0},
+                                               {-0.701f, 0.529f, -0.886f, 1}));
+    material->setFloat("_Gain", 1);
+    quad->getComponent<MeshRenderer>()->setMaterial(material);
+    // The right half of the quad samples Y = 1: white; the left half Y = 0: black.
+    Picture picture = renderFrame();
+    EXPECT_THAT(picture.at(40, 32), IsColour(Color32{255, 255, 255}, 2)) << describe(picture.at(40, 32));
+    // 128 is a shade above half, so black comes out a trace of colour above 0.
+    EXPECT_THAT(picture.at(24, 32), IsColour(Color32{0, 0, 0}, 12)) << describe(picture.at(24, 32));
+    // An offset of half a texture moves the white half across; a gain of 0.5 halves the light.
+    material->setTextureOffset("_MainTex", {0.5f, 0});
+    material->setFloat("_Gain", 0.5f);
+    picture = renderFrame();
+    EXPECT_THAT(picture.at(24, 32), IsColour(Color32{188, 188, 188}, 2)) << describe(picture.at(24, 32));
+    // A shader that does not compile is a clear failure for that draw only, not for the frame.
+    Shader::add("Test/Broken", {{{.fragment = "void main() { o_color = nonsense; }"}}});
+    auto broken = makeQuad(Color::white(), {0, 0, 1});
+    broken->getComponent<MeshRenderer>()->setMaterial(Material::create("Test/Broken"));
+    log::Capture capture;
+    picture = renderFrame();
+    EXPECT_TRUE(capture.contains("does not compile"));
+    EXPECT_THAT(picture.at(24, 32), IsColour(Color32{188, 188, 188}, 2));
 }
 
 TEST_F(RenderTest, ExtraMaterialsDrawTheLastSubMeshAgain) {
