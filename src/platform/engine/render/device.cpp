@@ -599,10 +599,12 @@ void RenderDevice::Impl::drawScene(Camera& camera, GLuint framebuffer, int x, in
     context.cameraUp = eye.up();
     context.tanHalfFov = std::tan(camera.fieldOfView * 0.5f * mathf::kDegreesToRadians);
     context.aspect = aspect;
-    if (auto light = findObjectOfType<Light>(); light && light->enabled()) {
-        context.lightDirection = light->transform().forward().normalized();
-        context.lightColor = linearRgb(light->color, light->intensity);
-    }
+    for (const auto& light : findObjectsOfType<Light>())
+        if (light->enabled()) {
+            context.lightDirection = light->transform().forward().normalized();
+            context.lightColor = linearRgb(light->color, light->intensity);
+            break;
+        }
     switch (RenderSettings::ambientMode) {
     case AmbientMode::Flat:
         context.ambientSky = context.ambientEquator = context.ambientGround =
