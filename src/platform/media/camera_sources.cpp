@@ -1,0 +1,77 @@
+#include "platform/media/camera_sources.h"
+
+#include <system_error>
+
+namespace pelmora::media {
+
+namespace {
+
+CameraSource fileSource(const std::filesystem::path& file, std::string name) {
+    return {.name = std::move(name), .kind = SourceKind::File, .path = file, .modes = {probeVideoFile(file)}};
+}
+
+CameraSource deviceSource(CaptureDevice device) {
+    return {.name = std::move(device.name),
+            .kind = SourceKind::Device,
+            .path = std::move(device.path),
+            .modes = std::move(device.modes)};
+}
+
+} // namespace
+
+std::vector<CameraSource> findCameraSources(const CameraChoice& choice) {
+    const auto log = [&](const std::string& line) {
+        if (choice.log)
+            choice.log(line);
+    };
+    std::error_code error;
+
+    if (!choice.setting.empty()) {
+        const std::filesystem::path named = choice.setting;
+        if (std::filesystem::is_character_file(named, error)) {
+            for (CaptureDevice& device : listCaptureDevices(named.parent_path()))
+                if (std::filesystem::equivalent(device.path, named, error))
+                    return {deviceSource(std::move(device))};
+            log("camera: " + choice.setting + " cannot capture video; using the default camera");
+        } else {
+            try {
+                return {fileSource(named, named.filename().string())};
+            } catch (const CaptureError& failure) {
+                log(std::string("camera: ") + failure.what() + "; using the default camera");
+            }
+        }
+    }
+
+    std::vector<CameraSource> sources;
+    for (CaptureDevice& device : listCaptureDevices(choice.deviceFolder))
+        sources.push_back(deviceSource(std::move(device)));
+    if (!sources.empty())
+        return sources;
+
+    try {
+        sources.push_back(fileSource(choice.sampleClip, "Sample clip"));
+        log("camera: no webcam found, showing the sample clip instead");
+    } catch (const CaptureError& failure) {
+        log(std::string("camera: no webcam found, and the sample clip cannot stand in: ") + failure.what());
+    }
+    return sources;
+}
+
+std::filesystem::path sampleClipBeside(const std::filesystem::path& productFolder) {
+    return productFolder.parent_path() / "resources" / "camera" / "sample.mp4";
+}
+
+CaptureSettings settingsFor(const CameraSource& source, const CaptureMode& mode, float frameRate,
+                            PixelLayout layout) {
+    CaptureSettings settings{
+        .kind = source.kind, .source = source.path, .layout = layout, .range = mode.range};
+    if (source.kind == SourceKind::Device) {
+        settings.width = mode.width;
+        settings.height = mode.height;
+        settings.frameRate = frameRate;
+        settings.inputFormat = mode.inputFormat;
+    }
+    return settings;
+}
+
+} // namespace pelmora::media

@@ -1,0 +1,42 @@
+// Which cameras the app offers: the one the user named (a device node or a video file), else every
+// webcam, else the sample clip. Both the camera module and the camera plug-in choose this way.
+#pragma once
+
+#include "platform/media/camera_capture.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelmora::media {
+
+struct CameraSource {
+    std::string name;
+    SourceKind kind = SourceKind::Device;
+    std::filesystem::path path;
+    std::vector<CaptureMode> modes;
+};
+
+struct CameraChoice {
+    std::string setting; // a device node or a video file; empty for the default
+    std::filesystem::path deviceFolder = "/dev";
+    std::filesystem::path sampleClip;
+    // Told, in one line each, when the named camera cannot be used and when the sample clip stands
+    // in for a webcam.
+    std::function<void(std::string_view)> log;
+};
+
+std::vector<CameraSource> findCameraSources(const CameraChoice& choice);
+
+// Where the sample clip lies, given the folder of the program or module that asks: the products
+// sit in lib/ or bin/, the resources beside them.
+std::filesystem::path sampleClipBeside(const std::filesystem::path& productFolder);
+
+// The capture settings for one mode of a source at one frame rate, in the given layout and in the
+// colour range of the mode.
+CaptureSettings settingsFor(const CameraSource& source, const CaptureMode& mode, float frameRate,
+                            PixelLayout layout);
+
+} // namespace pelmora::media
