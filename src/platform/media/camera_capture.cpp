@@ -199,10 +199,17 @@ struct CameraCapture::State {
     std::mutex wakeMutex;
     std::condition_variable wake;
 
+    struct ScalerKey {
+        int sourceWidth = 0, sourceHeight = 0;
+        AVPixelFormat sourceFormat = AV_PIX_FMT_NONE;
+        bool sourceFullRange = false;
+        int colourSpace = 0;
+        int targetWidth = 0, targetHeight = 0;
+        AVPixelFormat targetFormat = AV_PIX_FMT_NONE;
+        bool operator==(const ScalerKey&) const = default;
+    };
     ffmpeg::Scaler scaler;
-    AVPixelFormat scalerSourceFormat = AV_PIX_FMT_NONE;
-    bool scalerSourceFullRange = false;
-    int scalerSourceColourSpace = -1;
+    ScalerKey scalerKey;
 
     static int interrupted(void* state) { return static_cast<State*>(state)->stopping.load() ? 1 : 0; }
 
@@ -384,22 +391,34 @@ void CameraCapture::State::convert(const AVFrame& source, CapturedFrame& target)
     const AVPixelFormat sourceFormat =
         withoutFullRangeAlias(static_cast<AVPixelFormat>(source.format), sourceFullRange);
     const AVPixelFormat targetFormat = pixelFormatOf(layout);
-    SwsContext* scaler =
-        sws_getCachedContext(this->scaler.release(), source.width, source.height, sourceFormat, targetWidth,
-                             targetHeight, targetFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    this->scaler.reset(scaler);
-    if (!scaler)
-        throw CaptureError("cannot convert frames of this camera's pixel format");
     const int colourSpace = source.colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
-    if (scalerSourceFormat != sourceFormat || scalerSourceFullRange != sourceFullRange ||
-        scalerSourceColourSpace != colourSpace) {
-        const bool targetFullRange = layout == PixelLayout::Bgra || settings.range == ColourRange::Full;
-        sws_setColorspaceDetails(scaler, sws_getCoefficients(colourSpace), sourceFullRange ? 1 : 0,
+    const bool targetFullRange = layout == PixelLayout::Bgra || settings.range == ColourRange::Full;
+    const ScalerKey key{source.width, source.height, sourceFormat, sourceFullRange,
+                        colourSpace,  targetWidth,   targetHeight, targetFormat};
+    if (!scaler || !(key == scalerKey)) {
+        // The ranges must be known before the converter is set up: a copy between equal formats
+        // would otherwise ignore them.
+        scaler.reset(sws_alloc_context());
+        if (!scaler)
+            throw CaptureError("out of memory");
+        SwsContext* context = scaler.get();
+        av_opt_set_int(context, "srcw", source.width, 0);
+        av_opt_set_int(context, "srch", source.height, 0);
+        av_opt_set_int(context, "src_format", sourceFormat, 0);
+        av_opt_set_int(context, "src_range", sourceFullRange ? 1 : 0, 0);
+        av_opt_set_int(context, "dstw", targetWidth, 0);
+        av_opt_set_int(context, "dsth", targetHeight, 0);
+        av_opt_set_int(context, "dst_format", targetFormat, 0);
+        av_opt_set_int(context, "dst_range", targetFullRange ? 1 : 0, 0);
+        av_opt_set_int(context, "sws_flags", SWS_BILINEAR, 0);
+        if (sws_init_context(context, nullptr, nullptr) < 0) {
+            scaler.reset();
+            throw CaptureError("cannot convert frames of this camera's pixel format");
+        }
+        sws_setColorspaceDetails(context, sws_getCoefficients(colourSpace), sourceFullRange ? 1 : 0,
                                  sws_getCoefficients(colourSpace), targetFullRange ? 1 : 0, 0, 1 << 16,
                                  1 << 16);
-        scalerSourceFormat = sourceFormat;
-        scalerSourceFullRange = sourceFullRange;
-        scalerSourceColourSpace = colourSpace;
+        scalerKey = key;
     }
 
     const PlaneSizes sizes = planeSizes(layout, targetWidth, targetHeight);
@@ -420,7 +439,7 @@ void CameraCapture::State::convert(const AVFrame& source, CapturedFrame& target)
         strides[0] = targetWidth;
         strides[1] = strides[2] = sizes.chromaWidth;
     }
-    sws_scale(scaler, source.data, source.linesize, 0, source.height, planes, strides);
+    sws_scale(scaler.get(), source.data, source.linesize, 0, source.height, planes, strides);
 }
 
 CameraCapture::CameraCapture(CaptureSettings settings) : state_(std::make_unique<State>()) {
