@@ -5,47 +5,6 @@
 
 namespace pelmora::media {
 
-namespace {
-
-bool fitsWithin(const CaptureMode& mode, int width, int height) {
-    return mode.width <= width && mode.height <= height;
-}
-
-long area(const CaptureMode& mode) {
-    return static_cast<long>(mode.width) * mode.height;
-}
-
-// The preferred size itself, else the largest that fits inside it, else the smallest there is; at
-// one size, the highest frame rate.
-const CaptureMode* chooseMode(const std::vector<CaptureMode>& modes, int width, int height) {
-    const auto rate = [](const CaptureMode& mode) {
-        float best = 0;
-        for (const FrameRateRange& range : mode.frameRates)
-            best = std::max(best, range.maximum);
-        return best;
-    };
-    const auto better = [&](const CaptureMode& candidate, const CaptureMode& best) {
-        const bool candidateExact = candidate.width == width && candidate.height == height;
-        const bool bestExact = best.width == width && best.height == height;
-        if (candidateExact != bestExact)
-            return candidateExact;
-        const bool candidateFits = fitsWithin(candidate, width, height);
-        const bool bestFits = fitsWithin(best, width, height);
-        if (candidateFits != bestFits)
-            return candidateFits;
-        if (area(candidate) != area(best))
-            return candidateFits ? area(candidate) > area(best) : area(candidate) < area(best);
-        return rate(candidate) > rate(best);
-    };
-    const CaptureMode* best = nullptr;
-    for (const CaptureMode& mode : modes)
-        if (!mode.frameRates.empty() && (!best || better(mode, *best)))
-            best = &mode;
-    return best;
-}
-
-} // namespace
-
 CameraPlugin::CameraPlugin(CameraChoice choice) : choice_(std::move(choice)) {}
 
 CameraPlugin::~CameraPlugin() = default;
@@ -85,7 +44,8 @@ void CameraPlugin::selectCamera(int index) {
     CaptureSettings settings = settingsFor(source, *mode, rate, PixelLayout::PlanarYvu420);
     // The reader converts every frame as BT.601 limited range.
     settings.range = ColourRange::Limited;
-    if (choice_.log) settings.onFailure = choice_.log;
+    if (choice_.log)
+        settings.onFailure = choice_.log;
     capture_ = std::make_unique<CameraCapture>(std::move(settings));
     isFrontFacing = true;
     width = capture_->width();

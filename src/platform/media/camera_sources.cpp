@@ -1,5 +1,6 @@
 #include "platform/media/camera_sources.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace pelmora::media {
@@ -15,6 +16,14 @@ CameraSource deviceSource(CaptureDevice device) {
             .kind = SourceKind::Device,
             .path = std::move(device.path),
             .modes = std::move(device.modes)};
+}
+
+bool fitsWithin(const CaptureMode& mode, int width, int height) {
+    return mode.width <= width && mode.height <= height;
+}
+
+long area(const CaptureMode& mode) {
+    return static_cast<long>(mode.width) * mode.height;
 }
 
 } // namespace
@@ -72,6 +81,33 @@ CaptureSettings settingsFor(const CameraSource& source, const CaptureMode& mode,
         settings.inputFormat = mode.inputFormat;
     }
     return settings;
+}
+
+const CaptureMode* chooseMode(const std::vector<CaptureMode>& modes, int width, int height) {
+    const auto rate = [](const CaptureMode& mode) {
+        float best = 0;
+        for (const FrameRateRange& range : mode.frameRates)
+            best = std::max(best, range.maximum);
+        return best;
+    };
+    const auto better = [&](const CaptureMode& candidate, const CaptureMode& best) {
+        const bool candidateExact = candidate.width == width && candidate.height == height;
+        const bool bestExact = best.width == width && best.height == height;
+        if (candidateExact != bestExact)
+            return candidateExact;
+        const bool candidateFits = fitsWithin(candidate, width, height);
+        const bool bestFits = fitsWithin(best, width, height);
+        if (candidateFits != bestFits)
+            return candidateFits;
+        if (area(candidate) != area(best))
+            return candidateFits ? area(candidate) > area(best) : area(candidate) < area(best);
+        return rate(candidate) > rate(best);
+    };
+    const CaptureMode* best = nullptr;
+    for (const CaptureMode& mode : modes)
+        if (!mode.frameRates.empty() && (!best || better(mode, *best)))
+            best = &mode;
+    return best;
 }
 
 } // namespace pelmora::media

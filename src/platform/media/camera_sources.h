@@ -39,4 +39,9 @@ std::filesystem::path sampleClipBeside(const std::filesystem::path& productFolde
 CaptureSettings settingsFor(const CameraSource& source, const CaptureMode& mode, float frameRate,
                             PixelLayout layout);
 
+// The mode closest to a preferred size: that size itself, else the largest that fits inside it,
+// else the smallest there is; at one size, the highest frame rate, and on a tie the earlier mode.
+// Null when no mode has a frame rate.
+const CaptureMode* chooseMode(const std::vector<CaptureMode>& modes, int width, int height);
+
 } // namespace pelmora::media
