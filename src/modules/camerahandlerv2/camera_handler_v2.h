@@ -1,7 +1,12 @@
 /* The camera module: the app's cameras (webcams, a video file, or the sample clip) behind a plain C
  * interface that the app loads by name. Every call comes from one thread; the cameras capture on
  * threads of their own and a snapshot is always the newest frame. Texts and pixels that the records
- * point to belong to the module. */
+ * point to belong to the module.
+ *
+ * The camera is the one named by the environment variable PELMORA_CAMERA (a device node or a video
+ * file), else the first webcam, else the sample clip. A program that turns its window exports
+ * `int pelmora_display_rotation(void)`, the display's turn in quarter turns, so that the frame
+ * rotation can cancel it: a webcam stays upright whatever the window does. */
 #pragma once
 
 #include <stdint.h>

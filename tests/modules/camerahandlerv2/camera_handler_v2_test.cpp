@@ -16,6 +16,12 @@
 #include <stdexcept>
 #include <thread>
 
+// The quarter turns of the display that this program reports to the camera module.
+int displayQuarterTurns = 0;
+extern "C" __attribute__((visibility("default"))) int pelmora_display_rotation() {
+    return displayQuarterTurns;
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -168,6 +174,26 @@ TEST_F(CameraModuleTest, ReopeningACameraStartsItsFramesAgain) {
     }
     EXPECT_EQ(module.close_camera(0), 1);
     EXPECT_EQ(module.close_camera(0), 0);
+}
+
+// The reader turns a front camera's frame by its reported rotation plus the display's turn. A
+// webcam does not turn with the window, so the sum must leave the picture as it is.
+TEST_F(CameraModuleTest, FramesNeedNoTurnInAnyOrientationOfTheWindow) {
+    useCamera(testing::sampleClip().string());
+    Module module;
+    ASSERT_EQ(module.enumerate_camera(), 1);
+    ASSERT_EQ(module.open_camera(0, 0, 0, 0, 0), 1);
+    module.set_active(0, 1);
+    for (int turns : {0, 1, 2, 3, 5, -1}) {
+        SCOPED_TRACE(turns);
+        displayQuarterTurns = turns;
+        FrameProps frame{};
+        ASSERT_TRUE(nextSnapshot(module, 0, frame));
+        EXPECT_GE(frame.rotation, 0);
+        EXPECT_LT(frame.rotation, 360);
+        const int readerTurn = ((frame.rotation + 90 * (((turns % 4) + 4) % 4)) % 360 + 360) % 360;
+        EXPECT_EQ(readerTurn, 0);
+    }
 }
 
 TEST_F(CameraModuleTest, WithoutAWebcamTheSampleClipIsTheCamera) {
