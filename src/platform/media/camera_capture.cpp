@@ -321,14 +321,26 @@ void CameraCapture::State::capture() {
         return true;
     };
 
+    // A damaged frame is dropped, as the next may well decode; a source that sends nothing but
+    // damaged frames is given up.
+    constexpr int undecodableLimit = 60;
+    int undecodable = 0;
+    const auto countFailure = [&](int status) {
+        if (++undecodable >= undecodableLimit)
+            throw CaptureError((isDevice ? "camera " : "video ") + name +
+                               " sends frames that cannot be decoded: " + ffmpeg::errorText(status));
+    };
+
     const auto receiveFrames = [&]() -> bool {
         for (;;) {
             const int status = avcodec_receive_frame(opened.codec.get(), frame.get());
             if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
                 return true;
-            // A damaged frame is dropped; the next one may well decode.
-            if (status < 0)
+            if (status < 0) {
+                countFailure(status);
                 return true;
+            }
+            undecodable = 0;
             const bool goOn = deliver();
             av_frame_unref(frame.get());
             if (!goOn)
@@ -370,8 +382,11 @@ void CameraCapture::State::capture() {
                                " stopped delivering frames: " + ffmpeg::errorText(status));
         }
         const bool ours = packet->stream_index == opened.stream;
-        if (ours)
-            avcodec_send_packet(opened.codec.get(), packet.get());
+        if (ours) {
+            if (int sent = avcodec_send_packet(opened.codec.get(), packet.get());
+                sent < 0 && sent != AVERROR(EAGAIN))
+                countFailure(sent);
+        }
         av_packet_unref(packet.get());
         if (ours && !receiveFrames())
             return;
