@@ -1,4 +1,4 @@
-// Owners for the FFmpeg objects that this folder uses, and the few helpers around them. Only source
+// Owners for the FFmpeg objects that this folder uses, and a few functions around them. Only source
 // files include this: FFmpeg's headers stay out of the public ones.
 #pragma once
 
