@@ -37,7 +37,9 @@ std::vector<CameraSource> findCameraSources(const CameraChoice& choice) {
 
     if (!choice.setting.empty()) {
         const std::filesystem::path named = choice.setting;
-        if (std::filesystem::is_character_file(named, error)) {
+        if (!std::filesystem::exists(named, error)) {
+            log("camera: there is no camera or video file " + choice.setting + "; using the default camera");
+        } else if (std::filesystem::is_character_file(named, error)) {
             for (CaptureDevice& device : listCaptureDevices(named.parent_path()))
                 if (std::filesystem::equivalent(device.path, named, error))
                     return {deviceSource(std::move(device))};
