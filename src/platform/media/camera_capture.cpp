@@ -114,6 +114,10 @@ OpenedInput openInput(const char* url, const AVInputFormat* format, AVDictionary
         throw CaptureError("out of memory");
     if (int status = avcodec_parameters_to_context(opened.codec.get(), parameters); status < 0)
         throw CaptureError(ffmpeg::errorText(status));
+    // A frame must not wait for the frames after it, so decoding runs in slices only.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    opened.codec->thread_count = static_cast<int>(std::min(4u, cores));
+    opened.codec->thread_type = FF_THREAD_SLICE;
     if (int status = avcodec_open2(opened.codec.get(), decoder, nullptr); status < 0)
         throw CaptureError(ffmpeg::errorText(status));
     return opened;
