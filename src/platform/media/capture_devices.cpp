@@ -1,6 +1,7 @@
 // Lists V4L2 capture nodes by asking the driver directly: the V4L2 input of FFmpeg can only tell
 // sizes and rates once a device is open and streaming.
 #include "platform/media/camera_capture.h"
+#include "platform/media/video_node.h"
 
 #include <fcntl.h>
 #include <linux/videodev2.h>
@@ -19,7 +20,7 @@ namespace pelmora::media {
 
 namespace {
 
-class Descriptor {
+class Descriptor : public VideoNode {
 public:
     explicit Descriptor(const std::filesystem::path& path)
         : fd_(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) {}
@@ -32,11 +33,10 @@ public:
 
     bool valid() const { return fd_ >= 0; }
 
-    template <typename Request>
-    bool query(unsigned long code, Request& request) const {
+    bool query(unsigned long request, void* argument) const override {
         int result;
         do {
-            result = ::ioctl(fd_, code, &request);
+            result = ::ioctl(fd_, request, argument);
         } while (result < 0 && errno == EINTR);
         return result == 0;
     }
@@ -77,14 +77,14 @@ float framesPerSecond(const v4l2_fract& interval) {
                : static_cast<float>(interval.denominator) / static_cast<float>(interval.numerator);
 }
 
-std::vector<FrameRateRange> frameRatesOf(const Descriptor& device, std::uint32_t fourcc, int width,
+std::vector<FrameRateRange> frameRatesOf(const VideoNode& device, std::uint32_t fourcc, int width,
                                          int height) {
     std::vector<FrameRateRange> rates;
     v4l2_frmivalenum interval{};
     interval.pixel_format = fourcc;
     interval.width = static_cast<std::uint32_t>(width);
     interval.height = static_cast<std::uint32_t>(height);
-    for (interval.index = 0; device.query(VIDIOC_ENUM_FRAMEINTERVALS, interval); ++interval.index) {
+    for (interval.index = 0; device.query(VIDIOC_ENUM_FRAMEINTERVALS, &interval); ++interval.index) {
         if (interval.type == V4L2_FRMIVAL_TYPE_DISCRETE) {
             const float rate = framesPerSecond(interval.discrete);
             if (rate > 0)
@@ -99,11 +99,11 @@ std::vector<FrameRateRange> frameRatesOf(const Descriptor& device, std::uint32_t
 }
 
 // A driver that offers a continuous range of sizes gets the usual webcam sizes inside it.
-std::vector<std::pair<int, int>> sizesOf(const Descriptor& device, std::uint32_t fourcc) {
+std::vector<std::pair<int, int>> sizesOf(const VideoNode& device, std::uint32_t fourcc) {
     std::vector<std::pair<int, int>> sizes;
     v4l2_frmsizeenum size{};
     size.pixel_format = fourcc;
-    for (size.index = 0; device.query(VIDIOC_ENUM_FRAMESIZES, size); ++size.index) {
+    for (size.index = 0; device.query(VIDIOC_ENUM_FRAMESIZES, &size); ++size.index) {
         if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
             sizes.emplace_back(size.discrete.width, size.discrete.height);
             continue;
@@ -127,15 +127,11 @@ std::vector<std::pair<int, int>> sizesOf(const Descriptor& device, std::uint32_t
     return sizes;
 }
 
-std::optional<CaptureDevice> describe(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_character_file(path, error))
-        return std::nullopt;
-    const Descriptor device(path);
-    if (!device.valid())
-        return std::nullopt;
+} // namespace
+
+std::optional<CaptureDevice> describeNode(const VideoNode& device, const std::filesystem::path& path) {
     v4l2_capability capability{};
-    if (!device.query(VIDIOC_QUERYCAP, capability))
+    if (!device.query(VIDIOC_QUERYCAP, &capability))
         return std::nullopt;
     const std::uint32_t capabilities =
         (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps : capability.capabilities;
@@ -150,7 +146,7 @@ std::optional<CaptureDevice> describe(const std::filesystem::path& path) {
 
     v4l2_fmtdesc format{};
     format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    for (format.index = 0; device.query(VIDIOC_ENUM_FMT, format); ++format.index) {
+    for (format.index = 0; device.query(VIDIOC_ENUM_FMT, &format); ++format.index) {
         const KnownFormat* known = findFormat(format.pixelformat);
         if (!known)
             continue;
@@ -170,6 +166,18 @@ std::optional<CaptureDevice> describe(const std::filesystem::path& path) {
     if (result.modes.empty())
         return std::nullopt;
     return result;
+}
+
+namespace {
+
+std::optional<CaptureDevice> describe(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_character_file(path, error))
+        return std::nullopt;
+    const Descriptor device(path);
+    if (!device.valid())
+        return std::nullopt;
+    return describeNode(device, path);
 }
 
 std::optional<int> nodeNumber(const std::string& name) {

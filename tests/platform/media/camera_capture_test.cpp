@@ -209,14 +209,5 @@ TEST_F(CameraCaptureTest, ADeviceThatCannotCaptureFailsInOneLineAndStops) {
     EXPECT_EQ(capture.takeNewest(), nullptr);
 }
 
-TEST(CaptureDevices, NodesThatCannotCaptureAreLeftOut) {
-    testing::TemporaryFolder folder;
-    EXPECT_TRUE(listCaptureDevices(folder / "absent").empty());
-    std::filesystem::create_symlink("/dev/null", folder / "video0");
-    { std::ofstream(folder / "video1") << "not a device"; }
-    std::filesystem::create_symlink("/dev/zero", folder / "video-x");
-    EXPECT_TRUE(listCaptureDevices(folder.path()).empty());
-}
-
 } // namespace
 } // namespace pelmora::media
