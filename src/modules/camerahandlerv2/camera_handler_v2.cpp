@@ -1,16 +1,15 @@
 #include "modules/camerahandlerv2/camera_handler_v2.h"
 
+#include "platform/base/log.h"
 #include "platform/media/camera_capture.h"
 #include "platform/media/camera_sources.h"
 
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -43,25 +42,11 @@ struct Library {
     bool found = false;
     std::vector<Camera> cameras;
     DisplayRotation displayRotation = nullptr;
-    std::mutex logMutex;
-    std::set<std::string> said;
 };
 
 Library& library() {
     static Library instance;
     return instance;
-}
-
-// Each distinct line once: the list is found again at every enumeration.
-void sayOnce(std::string_view line) {
-    Library& self = library();
-    std::scoped_lock lock(self.logMutex);
-    if (self.said.emplace(line).second)
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-}
-
-void say(std::string_view line) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
 int formatOf(const media::CaptureMode& mode) {
@@ -109,8 +94,7 @@ void findCameras(Library& self) {
     self.found = true;
     const char* setting = std::getenv(cameraVariable);
     media::CameraChoice choice{.setting = setting ? setting : "",
-                               .sampleClip = media::sampleClipBeside(moduleFolder()),
-                               .log = sayOnce};
+                               .sampleClip = media::sampleClipIn(moduleFolder().parent_path() / "resources")};
     self.cameras.clear();
     for (media::CameraSource& source : media::findCameraSources(choice)) {
         Camera camera{.source = std::move(source)};
@@ -232,18 +216,17 @@ int camera_handler_v2_open_camera(int camera, int stream, int range, float prefe
     const Stream* chosen = streamAt(found, stream);
     const media::FrameRateRange* rates = rangeAt(chosen, range);
     if (!rates) {
-        say("camera: " + found->source.name + " has no such stream or frame rate");
+        pelmora::log::warning("camera: " + found->source.name + " has no such stream or frame rate");
         return 0;
     }
     media::CaptureSettings settings =
         media::settingsFor(found->source, chosen->mode, chooseRate(*rates, preferredMinFPS, preferredMaxFPS),
                            layoutOf(chosen->format));
     settings.range = rangeOf(chosen->format);
-    settings.onFailure = say;
     try {
         found->capture = std::make_unique<media::CameraCapture>(std::move(settings));
     } catch (const media::CaptureError& failure) {
-        say(std::string("camera: ") + failure.what());
+        pelmora::log::warning(std::string("camera: ") + failure.what());
         return 0;
     }
     return 1;

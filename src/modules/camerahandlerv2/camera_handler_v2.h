@@ -81,7 +81,7 @@ CAMERA_HANDLER_V2_EXPORT FrameRateRange* camera_handler_v2_get_frame_rate_range(
 
 /* Opens a camera in one stream, at a rate within the range and, where it can, within the preferred
  * bounds (0: no bound). A camera already open is closed first. Frames flow once it is set active.
- * Returns 1 when it opened, 0 when it did not (and says why in one line on the standard error). */
+ * Returns 1 when it opened, 0 when it did not (and says why in one line of the log). */
 CAMERA_HANDLER_V2_EXPORT int camera_handler_v2_open_camera(int camera, int stream, int range,
                                                            float preferredMinFPS, float preferredMaxFPS);
 

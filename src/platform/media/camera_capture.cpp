@@ -1,5 +1,6 @@
 #include "platform/media/camera_capture.h"
 
+#include "platform/base/log.h"
 #include "platform/media/ffmpeg_handles.h"
 #include "platform/media/newest_value.h"
 
@@ -227,7 +228,7 @@ struct CameraCapture::State {
         if (settings.onFailure)
             settings.onFailure(message);
         else
-            std::fprintf(stderr, "%s\n", message.c_str());
+            log::warning(message);
     }
 
     void run();

@@ -85,7 +85,7 @@ struct CaptureSettings {
     ColourRange range = ColourRange::Limited; // of planar output; Bgra is always full range
     bool loop = true;                         // files only
     // Told, from the capture thread, why capture ended early (a busy or unplugged camera, a
-    // broken file). By default one line goes to the standard error.
+    // broken file). By default it is one warning in the log.
     std::function<void(std::string_view)> onFailure;
 };
 

@@ -45,7 +45,7 @@ void CameraPlugin::selectCamera(int index) {
     // The reader converts every frame as BT.601 limited range.
     settings.range = ColourRange::Limited;
     if (choice_.log)
-        settings.onFailure = choice_.log;
+        settings.onFailure = [log = choice_.log](std::string_view line) { log(log::Level::Warning, line); };
     capture_ = std::make_unique<CameraCapture>(std::move(settings));
     isFrontFacing = true;
     width = capture_->width();

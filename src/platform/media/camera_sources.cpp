@@ -1,6 +1,8 @@
 #include "platform/media/camera_sources.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 namespace pelmora::media {
@@ -26,29 +28,39 @@ long area(const CaptureMode& mode) {
     return static_cast<long>(mode.width) * mode.height;
 }
 
+void logOnce(log::Level level, std::string_view line) {
+    static std::mutex mutex;
+    static std::set<std::string, std::less<>> said;
+    std::scoped_lock lock(mutex);
+    if (said.emplace(line).second)
+        log::write(level, line);
+}
+
 } // namespace
 
 std::vector<CameraSource> findCameraSources(const CameraChoice& choice) {
-    const auto log = [&](const std::string& line) {
-        if (choice.log)
-            choice.log(line);
+    const auto warn = [&](const std::string& line) {
+        (choice.log ? choice.log : logOnce)(log::Level::Warning, line);
+    };
+    const auto tell = [&](const std::string& line) {
+        (choice.log ? choice.log : logOnce)(log::Level::Info, line);
     };
     std::error_code error;
 
     if (!choice.setting.empty()) {
         const std::filesystem::path named = choice.setting;
         if (!std::filesystem::exists(named, error)) {
-            log("camera: there is no camera or video file " + choice.setting + "; using the default camera");
+            warn("camera: there is no camera or video file " + choice.setting + "; using the default camera");
         } else if (std::filesystem::is_character_file(named, error)) {
             for (CaptureDevice& device : listCaptureDevices(named.parent_path()))
                 if (std::filesystem::equivalent(device.path, named, error))
                     return {deviceSource(std::move(device))};
-            log("camera: " + choice.setting + " cannot capture video; using the default camera");
+            warn("camera: " + choice.setting + " cannot capture video; using the default camera");
         } else {
             try {
                 return {fileSource(named, named.filename().string())};
             } catch (const CaptureError& failure) {
-                log(std::string("camera: ") + failure.what() + "; using the default camera");
+                warn(std::string("camera: ") + failure.what() + "; using the default camera");
             }
         }
     }
@@ -61,15 +73,15 @@ std::vector<CameraSource> findCameraSources(const CameraChoice& choice) {
 
     try {
         sources.push_back(fileSource(choice.sampleClip, "Sample clip"));
-        log("camera: no webcam found, showing the sample clip instead");
+        tell("camera: no webcam found, showing the sample clip instead");
     } catch (const CaptureError& failure) {
-        log(std::string("camera: no webcam found, and the sample clip cannot stand in: ") + failure.what());
+        warn(std::string("camera: no webcam found, and the sample clip cannot stand in: ") + failure.what());
     }
     return sources;
 }
 
-std::filesystem::path sampleClipBeside(const std::filesystem::path& productFolder) {
-    return productFolder.parent_path() / "resources" / "camera" / "sample.mp4";
+std::filesystem::path sampleClipIn(const std::filesystem::path& resources) {
+    return resources / "camera" / "sample.mp4";
 }
 
 CaptureSettings settingsFor(const CameraSource& source, const CaptureMode& mode, float frameRate,

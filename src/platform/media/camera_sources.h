@@ -2,6 +2,7 @@
 // webcam, else the sample clip. Both the camera module and the camera plug-in choose this way.
 #pragma once
 
+#include "platform/base/log.h"
 #include "platform/media/camera_capture.h"
 
 #include <filesystem>
@@ -23,16 +24,16 @@ struct CameraChoice {
     std::string setting; // a device node or a video file; empty for the default
     std::filesystem::path deviceFolder = "/dev";
     std::filesystem::path sampleClip;
-    // Told, in one line each, when the named camera cannot be used and when the sample clip stands
-    // in for a webcam.
-    std::function<void(std::string_view)> log;
+    // Told, in one line each, when the named camera cannot be used (a warning) and when the sample
+    // clip stands in for a webcam (information). By default each distinct line goes to the log once
+    // in the process's life, as the cameras are looked for again at every start.
+    std::function<void(log::Level, std::string_view)> log;
 };
 
 std::vector<CameraSource> findCameraSources(const CameraChoice& choice);
 
-// Where the sample clip lies, given the folder of the program or module that asks: the products
-// sit in lib/ or bin/, the resources beside them.
-std::filesystem::path sampleClipBeside(const std::filesystem::path& productFolder);
+// Where the sample clip lies in the app's resource folder.
+std::filesystem::path sampleClipIn(const std::filesystem::path& resources);
 
 // The capture settings for one mode of a source at one frame rate, in the given layout and in the
 // colour range of the mode.

@@ -19,7 +19,7 @@ protected:
         return CameraPlugin({.setting = testing::makeClip(folder.path(), "clip.mkv", clipArguments).string(),
                              .deviceFolder = folder / "dev",
                              .sampleClip = testing::sampleClip(),
-                             .log = [](std::string_view) {}});
+                             .log = [](log::Level, std::string_view) {}});
     }
 
     // The plug-in has no way to wait, so neither has its reader: it asks once a frame.

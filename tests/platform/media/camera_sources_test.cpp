@@ -14,6 +14,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 class CameraSourcesTest : public ::testing::Test {
 protected:
@@ -21,11 +22,13 @@ protected:
         return {.setting = std::move(setting),
                 .deviceFolder = folder / "dev",
                 .sampleClip = testing::sampleClip(),
-                .log = [this](std::string_view line) { said.emplace_back(line); }};
+                .log = [this](log::Level level, std::string_view line) {
+                    said.push_back(std::string(log::levelName(level)) + " " + std::string(line));
+                }};
     }
 
     testing::TemporaryFolder folder;
-    std::vector<std::string> said;
+    std::vector<std::string> said; // each line after its level
 };
 
 TEST_F(CameraSourcesTest, WithoutAWebcamTheSampleClipStandsInAndSaysSoOnce) {
@@ -37,7 +40,15 @@ TEST_F(CameraSourcesTest, WithoutAWebcamTheSampleClipStandsInAndSaysSoOnce) {
     EXPECT_EQ(sources[0].path, testing::sampleClip());
     ASSERT_EQ(sources[0].modes.size(), 1u);
     EXPECT_EQ(sources[0].modes[0].width, 240);
-    EXPECT_THAT(said, ElementsAre(HasSubstr("showing the sample clip")));
+    EXPECT_THAT(said, ElementsAre(StartsWith("info camera: no webcam found, showing the sample clip")));
+
+    // Cameras are looked for at every start; the log hears of the stand-in once.
+    log::Capture captured;
+    CameraChoice quiet = choice();
+    quiet.log = nullptr;
+    findCameraSources(quiet);
+    findCameraSources(quiet);
+    EXPECT_EQ(captured.count("showing the sample clip"), 1u);
 }
 
 TEST_F(CameraSourcesTest, ANamedFileIsTheOnlyCamera) {
@@ -69,6 +80,7 @@ TEST_F(CameraSourcesTest, ANamedCameraThatCannotBeUsedIsReportedAndTheDefaultTak
         ASSERT_EQ(sources.size(), 1u);
         EXPECT_EQ(sources[0].path, testing::sampleClip());
         ASSERT_EQ(said.size(), 2u);
+        EXPECT_THAT(said[0], StartsWith("warning camera: "));
         EXPECT_THAT(said[0], HasSubstr(setting));
         EXPECT_THAT(said[0], HasSubstr("using the default camera"));
     }
@@ -78,7 +90,9 @@ TEST_F(CameraSourcesTest, NoWebcamAndNoSampleClipLeaveNoCamera) {
     CameraChoice withoutSample = choice();
     withoutSample.sampleClip = folder / "no-sample.mp4";
     EXPECT_THAT(findCameraSources(withoutSample), IsEmpty());
-    EXPECT_THAT(said, ElementsAre(HasSubstr("the sample clip cannot stand in")));
+    EXPECT_THAT(
+        said,
+        ElementsAre(StartsWith("warning camera: no webcam found, and the sample clip cannot stand in")));
 }
 
 CaptureMode mode(int width, int height, float rate, std::string format = "mjpeg") {
