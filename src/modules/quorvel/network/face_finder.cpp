@@ -133,7 +133,8 @@ struct FaceFinder::State {
     // Runs the landmark network on a crop; false when it sees no face there.
     bool follow(const Crop& crop, Track& track);
     void findNewFaces(const FrameSettings& settings, const Box& region, bool hasRegion);
-    void lookForFaces(const Box& region);
+    int takeNewFaces(const FrameSettings& settings, const Box& region, bool hasRegion);
+    void lookCloser(const Box& region);
 };
 
 namespace {
@@ -228,17 +229,10 @@ bool FaceFinder::State::follow(const Crop& crop, Track& track) {
     return true;
 }
 
-void FaceFinder::State::lookForFaces(const Box& region) {
-    detections.clear();
+// Closer squares, for faces too small for the whole picture: a few each time, in turn.
+void FaceFinder::State::lookCloser(const Box& region) {
     const float width = region.right - region.left, height = region.bottom - region.top;
-    const float longer = std::max(width, height), shorter = std::min(width, height);
-    // The whole region, fitted into the detector's square.
-    detector.detect(frame, pictureToFrame, region.left + (width - longer) / 2,
-                    region.top + (height - longer) / 2, longer, detections);
-    if (!detections.empty()) {
-        return;
-    }
-    // Closer squares, for faces too small for the whole picture: a few each time, in turn.
+    const float shorter = std::min(width, height);
     std::size_t tile = 0;
     std::size_t looked = 0;
     std::size_t total = 0;
@@ -275,8 +269,23 @@ void FaceFinder::State::lookForFaces(const Box& region) {
 }
 
 void FaceFinder::State::findNewFaces(const FrameSettings& settings, const Box& region, bool hasRegion) {
-    lookForFaces(region);
+    // The whole region, fitted into the detector's square.
+    const float width = region.right - region.left, height = region.bottom - region.top;
+    const float longer = std::max(width, height);
+    detections.clear();
+    detector.detect(frame, pictureToFrame, region.left + (width - longer) / 2,
+                    region.top + (height - longer) / 2, longer, detections);
+    if (takeNewFaces(settings, region, hasRegion) == 0 &&
+        static_cast<int>(tracks.size()) < settings.maxFaces) {
+        detections.clear();
+        lookCloser(region);
+        takeNewFaces(settings, region, hasRegion);
+    }
+}
+
+int FaceFinder::State::takeNewFaces(const FrameSettings& settings, const Box& region, bool hasRegion) {
     mergeDetections(detections, scratch);
+    int taken = 0;
     for (const auto& d : detections) {
         if (static_cast<int>(tracks.size()) >= settings.maxFaces) {
             break;
@@ -298,10 +307,12 @@ void FaceFinder::State::findNewFaces(const FrameSettings& settings, const Box& r
         tracks.emplace_back();
         if (follow(crop, tracks.back())) {
             tracks.back().face.id = nextId++;
+            ++taken;
         } else {
             tracks.pop_back();
         }
     }
+    return taken;
 }
 
 FaceFinder::FaceFinder(const ModelPackage& model) : state_(std::make_unique<State>(model)) {}
