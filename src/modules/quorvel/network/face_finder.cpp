@@ -178,6 +178,17 @@ Crop cropOf(const Track& track) {
     return {c * u - s * v, s * u + c * v, kCropScale * std::max(maxU - minU, maxV - minV), angle};
 }
 
+// A still face should see the same crop frame after frame, or the crop's own wobble adds to the
+// landmarks'. So the crop moves only once the face has moved a little.
+Crop steadied(const Crop& last, const Crop& next) {
+    constexpr float kShift = 0.02f, kGrowth = 0.03f, kTurn = 0.02f; // of the side; radians
+    const bool still =
+        std::hypot(next.centreX - last.centreX, next.centreY - last.centreY) < kShift * last.side &&
+        std::abs(next.side - last.side) < kGrowth * last.side &&
+        std::abs(std::remainder(next.angle - last.angle, 2 * std::numbers::pi_v<float>)) < kTurn;
+    return still ? last : next;
+}
+
 } // namespace
 
 bool FaceFinder::State::follow(const Crop& crop, Track& track) {
@@ -225,7 +236,7 @@ bool FaceFinder::State::follow(const Crop& crop, Track& track) {
     }
     track.box = box;
     track.face.presence = presence;
-    track.next = cropOf(track);
+    track.next = steadied(crop, cropOf(track));
     return true;
 }
 
@@ -305,7 +316,8 @@ int FaceFinder::State::takeNewFaces(const FrameSettings& settings, const Box& re
         crop.side = kCropScale * std::max(d.width, d.height);
         crop.angle = std::atan2(d.rightEye[1] - d.leftEye[1], d.rightEye[0] - d.leftEye[0]);
         tracks.emplace_back();
-        if (follow(crop, tracks.back())) {
+        // The detector's box is rougher than the landmarks' own: look once more from those.
+        if (follow(crop, tracks.back()) && follow(tracks.back().next, tracks.back())) {
             tracks.back().face.id = nextId++;
             ++taken;
         } else {
