@@ -197,7 +197,7 @@ bool FaceFinder::State::follow(const Crop& crop, Track& track) {
     sampleFrame(frame, pictureToFrame.after(toPicture), size, size, 1, 0, landmarks.input().data());
     landmarks.run();
     const float presence = sigmoid(landmarks.output(Presence)[0]);
-    if (presence < kMinimumPresence) {
+    if (!(presence >= kMinimumPresence)) {
         return false;
     }
     auto& out = track.face.landmarks;
@@ -233,6 +233,9 @@ bool FaceFinder::State::follow(const Crop& crop, Track& track) {
         point = {x, y, point[2] * zScale};
         box.left = std::min(box.left, x), box.right = std::max(box.right, x);
         box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+    }
+    if (!std::isfinite(box.width()) || !std::isfinite(box.bottom - box.top) || !(box.width() > 0)) {
+        return false;
     }
     track.box = box;
     track.face.presence = presence;
@@ -339,7 +342,8 @@ bool FaceFinder::process(std::span<const std::byte> frame, std::uint64_t timesta
         frame.size() < frameByteCount(geometry.width, geometry.height, geometry.format)) {
         return false;
     }
-    const int orientation = ((settings.orientation % 360) + 360) % 360 / 90 * 90;
+    // The nearest quarter turn.
+    const int orientation = ((settings.orientation % 360 + 360) % 360 + 45) / 90 * 90 % 360;
     const bool turned = orientation == 90 || orientation == 270;
     const int width = turned ? geometry.height : geometry.width;
     const int height = turned ? geometry.width : geometry.height;
