@@ -184,7 +184,8 @@ private:
     float* output_;
 };
 
-// Samples a feature map bilinearly at the matrix's image of each output cell; 0 outside the map.
+// Samples a feature map bilinearly at the matrix's image of each output cell's centre; 0 outside
+// the map. Cells and matrix share the landmarks' coordinates, in which cell i spans [i, i + 1).
 class TransformTensorStep final : public Step {
 public:
     TransformTensorStep(const float* input, std::array<std::size_t, 3> inputShape, const float* matrix,
@@ -203,9 +204,9 @@ public:
         const auto h = static_cast<long>(height_), w = static_cast<long>(width_);
         for (std::size_t y = 0; y < outHeight_; ++y) {
             for (std::size_t x = 0; x < outWidth_; ++x, out += channels_) {
-                const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-                const float sx = m[0] * fx + m[1] * fy + m[3];
-                const float sy = m[4] * fx + m[5] * fy + m[7];
+                const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+                const float sx = m[0] * fx + m[1] * fy + m[3] - 0.5f;
+                const float sy = m[4] * fx + m[5] * fy + m[7] - 0.5f;
                 std::fill(out, out + channels_, 0.0f);
                 if (!(sx > -1 && sy > -1 && sx < static_cast<float>(w) && sy < static_cast<float>(h))) {
                     continue;
