@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -44,6 +45,7 @@ enum class ElementType : int { Float = 0, Half = 1, Int32 = 2 };
 constexpr std::size_t kMaxElements = std::size_t{1} << 26;
 constexpr std::size_t kMaxRank = 6;
 constexpr std::size_t kAlignment = 64;
+constexpr std::size_t kMaxArena = std::size_t{1} << 30;
 
 struct OperatorDeleter {
     void operator()(xnn_operator_t op) const { xnn_delete_operator(op); }
@@ -338,6 +340,7 @@ struct Network::Graph {
         return tensors[t.root].data;
     }
 
+    void build(std::span<const std::byte> source);
     void readTensors(const fb::Model& model, const fb::SubGraph& graph);
     std::vector<const fb::Operator*> foldConstants(const fb::Model& model, const fb::SubGraph& graph);
     void planMemory(const fb::Model& model, const std::vector<const fb::Operator*>& operators);
@@ -512,6 +515,7 @@ void Network::Graph::planMemory(const fb::Model& model, const std::vector<const 
         places[p].offset = offset;
         total = std::max(total, offset + places[p].size);
     }
+    check(total <= kMaxArena, "needs more memory than any network the tracker runs");
     arena.reset(new std::byte[total + kAlignment]);
     std::memset(arena.get(), 0, total + kAlignment);
     auto* base = arena.get();
@@ -926,12 +930,20 @@ void Network::Graph::buildCustom(const fb::Operator& op, const std::string& cust
 }
 
 Network::Network(std::span<const std::byte> file, std::string_view name) : graph_(std::make_unique<Graph>()) {
-    auto& g = *graph_;
-    g.name = name;
+    graph_->name = name;
+    try {
+        graph_->build(file);
+    } catch (const std::bad_alloc&) {
+        graph_->fail("needs more memory than there is");
+    }
+}
+
+void Network::Graph::build(std::span<const std::byte> source) {
+    auto& g = *this;
     if (const auto status = xnn_initialize(nullptr); status != xnn_status_success) {
         g.fail("XNNPACK cannot start on this processor, status " + std::to_string(static_cast<int>(status)));
     }
-    g.file.assign(file.begin(), file.end());
+    g.file.assign(source.begin(), source.end());
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(g.file.data());
     flatbuffers::Verifier verifier(bytes, g.file.size());
     g.check(!g.file.empty() && fb::VerifyModelBuffer(verifier), "not a readable network file");
