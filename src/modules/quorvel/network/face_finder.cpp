@@ -28,7 +28,7 @@ constexpr float kMergedFacesOverlap = 0.5f;
 // shorter side) are looked at too, overlapping by half, a few of them each time.
 constexpr std::array<float, 2> kTileSides{1.0f, 0.5f};
 constexpr std::size_t kTilesPerLook = 8;
-constexpr std::uint64_t kCloserLookPeriod = 1'000'000; // µs
+constexpr std::uint64_t kCloserLookPeriod = 250'000; // µs
 
 enum Output : std::size_t { Mesh, Lips, LeftEye, RightEye, LeftIris, RightIris, Presence, OutputCount };
 constexpr std::array<std::size_t, OutputCount> kOutputSizes{kMeshCount * 3, 80 * 2,         71 * 2, 71 * 2,
@@ -292,7 +292,7 @@ void FaceFinder::State::findNewFaces(const FrameSettings& settings, const Box& r
     detections.clear();
     detector.detect(frame, pictureToFrame, region.left + (width - longer) / 2,
                     region.top + (height - longer) / 2, longer, detections);
-    // Closer looks are dear: while faces are followed, they are taken once a second at most.
+    // Closer looks are dear: while faces are followed, they are taken four times a second at most.
     const bool closerLookDue =
         tracks.empty() || time < lastCloserLook || time - lastCloserLook >= kCloserLookPeriod;
     if (takeNewFaces(settings, region, hasRegion) == 0 &&
