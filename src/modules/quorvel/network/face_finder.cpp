@@ -327,7 +327,7 @@ int FaceFinder::State::takeNewFaces(const FrameSettings& settings, const Box& re
         crop.angle = std::atan2(d.rightEye[1] - d.leftEye[1], d.rightEye[0] - d.leftEye[0]);
         tracks.emplace_back();
         // The detector's box is rougher than the landmarks' own: look once more from those.
-        if (follow(crop, tracks.back()) && follow(tracks.back().next, tracks.back())) {
+        if (follow(crop, tracks.back()) && follow(cropOf(tracks.back()), tracks.back())) {
             tracks.back().face.id = nextId++;
             ++taken;
         } else {
