@@ -3,6 +3,7 @@
 #include "core/storage/preference_records.h"
 #include "core/store/connector_models.h"
 #include "core/store/store_provider.h"
+#include "core/util/open_url_util.h"
 #include "store_fixture.h"
 
 namespace pelmora::core {
@@ -109,6 +110,15 @@ TEST_F(AppStateTest, ActionModelsDispatchWhatTheirWidgetsAskFor) {
 
     connectors::mainScreenActionModel(dispatch()).switchBottomMenuToRecord();
     EXPECT_EQ(scene->calls, std::vector<std::string>{"showPreview"});
+}
+
+TEST_F(AppStateTest, AnAddressOpensInTheWebPage) {
+    OpenUrlUtil::OpenUrl("https://pages/privacy/", dispatch());
+    ASSERT_EQ(navigation->app.pushedPages.size(), 1u);
+    const auto& page = std::get<WebViewPage>(navigation->app.pushedPages[0].page);
+    EXPECT_EQ(page.url, "https://pages/privacy/");
+    EXPECT_FALSE(page.landscape || page.fullScreen);
+    EXPECT_TRUE(page.showOpenInBrowser);
 }
 
 } // namespace
