@@ -1,5 +1,7 @@
 #include "core/models/model_json.h"
 
+#include <fmt/core.h>
+
 #include "core/models/audio_effect.h"
 #include "core/models/avatar_select_list_item.h"
 #include "core/models/file_record_lite.h"
@@ -12,6 +14,21 @@
 #include "core/models/wire/responses.h"
 
 namespace pelmora::core {
+
+void checkJsonDepth(const Json& document) {
+    // Walked with a stack of its own, so that the walk itself cannot run out of stack.
+    std::vector<std::pair<const Json*, int>> pending{{&document, 1}};
+    while (!pending.empty()) {
+        const auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (!value->is_structured())
+            continue;
+        if (depth > MaximumJsonDepth)
+            throw JsonError(fmt::format("the text nests deeper than {} levels", MaximumJsonDepth));
+        for (const auto& each : *value)
+            pending.emplace_back(&each, depth + 1);
+    }
+}
 
 void writeJson(Json& out, const AssetSlotLink& link) {
     const auto slot = link.get();
