@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <charconv>
+#include <ctime>
 #include <stdexcept>
 
 #include "platform/base/text.h"
@@ -48,6 +49,39 @@ std::string DateConvert::DateStringFromNow(WallTime time) {
     if (span > minutes(1))
         return fmt::format("{}分钟前", duration_cast<minutes>(span).count());
     return "刚刚";
+}
+
+namespace {
+
+std::tm localCalendar(WallTime time) {
+    const auto seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm calendar{};
+    localtime_r(&seconds, &calendar);
+    return calendar;
+}
+
+} // namespace
+
+std::string DateConvert::DateTimeString(WallTime time, bool showTimeNotToday) {
+    const auto when = localCalendar(time);
+    const auto today = localCalendar(clock::wallNow());
+    const auto yesterday = localCalendar(clock::wallNow() - std::chrono::hours(24));
+    const auto clockText = fmt::format("{:02}:{:02}", when.tm_hour, when.tm_min);
+    const auto sameDay = [&](const std::tm& other) {
+        return when.tm_year == other.tm_year && when.tm_yday == other.tm_yday;
+    };
+    const auto withTime = [&](std::string date) { return showTimeNotToday ? date + " " + clockText : date; };
+    if (sameDay(today))
+        return clockText;
+    if (sameDay(yesterday))
+        return withTime("昨天");
+    if (when.tm_year == today.tm_year)
+        return withTime(fmt::format("{}月{}日", when.tm_mon + 1, when.tm_mday));
+    return withTime(fmt::format("{}年{}月{}日", when.tm_year + 1900, when.tm_mon + 1, when.tm_mday));
+}
+
+std::string DateConvert::DateStringFromNonce(std::string_view nonce) {
+    return DateStringFromNow(DateTimeFromNonce(nonce));
 }
 
 WallTime DateConvert::DateTimeFromNonce(std::string_view nonce) {

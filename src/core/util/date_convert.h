@@ -19,10 +19,14 @@ struct DateConvert {
     static std::string formatTime(float time);
     // How long ago: "刚刚", "{n}分钟前", "{n}小时前", "{n}天前", or the local date after three days.
     static std::string DateStringFromNow(WallTime time);
+    // In local time: "HH:mm" today; "昨天" (with " HH:mm") yesterday; "M月d日" this year and
+    // "yyyy年M月d日" before, each with " HH:mm" when showTimeNotToday.
+    static std::string DateTimeString(WallTime time, bool showTimeNotToday);
     // The time that a hexadecimal nonce was made at; startTime for an empty text. Throws
     // std::invalid_argument for a text that is not hexadecimal.
     static WallTime DateTimeFromNonce(std::string_view nonce);
     static WallTime DateTimeFromNonce(long long nonce);
+    static std::string DateStringFromNonce(std::string_view nonce);
 };
 
 } // namespace pelmora::core

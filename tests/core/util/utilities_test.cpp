@@ -102,6 +102,12 @@ TEST(DateConvert, NoncesAndAges) {
     EXPECT_EQ(DateConvert::DateStringFromNow(now - std::chrono::hours(2)), "2小时前");
     EXPECT_EQ(DateConvert::DateStringFromNow(now - std::chrono::hours(50)), "2天前");
     EXPECT_EQ(DateConvert::DateStringFromNow(now - std::chrono::hours(24 * 4)).size(), 10u);
+
+    EXPECT_EQ(DateConvert::DateTimeString(now, true).size(), 5u); // HH:mm
+    EXPECT_TRUE(DateConvert::DateTimeString(now - std::chrono::hours(24), false) == "昨天");
+    EXPECT_TRUE(DateConvert::DateTimeString(now - std::chrono::hours(24), true).starts_with("昨天 "));
+    EXPECT_NE(DateConvert::DateTimeString(now - std::chrono::hours(24 * 800), false).find("年"),
+              std::string::npos);
 }
 
 TEST(RecordUtils, NamesVideosByTheTimeAndRemakesTheAlbum) {
