@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/net/crypto_utils.h"
+#include "core/store/store_provider.h"
 #include "platform/base/json.h"
 #include "platform/base/ordered_map.h"
 #include "platform/base/preferences.h"
@@ -11,8 +12,9 @@
 namespace pelmora::core {
 namespace {
 
+// The store's logout, unless a test has put another handler in its place.
 std::function<void()>& unauthorizedHandler() {
-    static std::function<void()> handler;
+    static std::function<void()> handler = [] { StoreProvider::store().dispatch(LogoutAction{}); };
     return handler;
 }
 

@@ -3,7 +3,7 @@
 //
 // The jar is one text in the preferences store under "Cookie": name=value entries joined by ";",
 // read fresh before every request and merged from every successful reply. A reply with status 401
-// first calls the unauthorized handler (the store's logout) and then rejects. Main thread; the
+// first logs the user out through the app's store and then rejects. Main thread; the
 // requests themselves run on the web client's worker.
 #pragma once
 
@@ -65,7 +65,8 @@ struct HttpManager {
     static std::string getCookie(const std::string& key);
     static void clearCookie();
 
-    // What a 401 reply does before it rejects: the store's wiring sets it to dispatch the logout.
+    // What a 401 reply does before it rejects: dispatching LogoutAction to the app's store, unless
+    // this replaces it.
     static void setUnauthorizedHandler(std::function<void()> handler);
 };
 
