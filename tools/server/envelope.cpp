@@ -1,8 +1,5 @@
 #include "envelope.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/base/crypto.h"
 
 namespace pelmora::server {
@@ -13,23 +10,6 @@ std::string textField(const Json& record, const char* name) {
     if (found == record.end() || !found->is_string())
         throw EnvelopeError(std::string("the envelope has no text \"") + name + "\"");
     return found->get<std::string>();
-}
-
-// How deep the value nests, counted without recursion, so that a hostile body cannot exhaust the
-// stack.
-std::size_t depthOf(const Json& value) {
-    std::size_t deepest = 0;
-    std::vector<std::pair<const Json*, std::size_t>> pending{{&value, 1}};
-    while (!pending.empty()) {
-        const auto [item, depth] = pending.back();
-        pending.pop_back();
-        deepest = std::max(deepest, depth);
-        if (item->is_structured()) {
-            for (const auto& child : *item)
-                pending.emplace_back(&child, depth + 1);
-        }
-    }
-    return deepest;
 }
 
 constexpr std::size_t maximumDepth = 64;
@@ -59,7 +39,7 @@ Json openEnvelope(std::string_view body, const Keys& keys) {
             parseJsonText(crypto::unseal(textField(sealed, "ct"), textField(sealed, "s"), passphrase));
         if (!parameter.is_object())
             throw EnvelopeError("the parameters are not a record");
-        if (depthOf(parameter) > maximumDepth)
+        if (nestingDepth(parameter) > maximumDepth)
             throw EnvelopeError("the parameters nest too deeply");
         return parameter;
     } catch (const EnvelopeError&) {

@@ -11,6 +11,17 @@ namespace {
 
 enum class ReplyLog { Quiet, Message };
 
+// Deeper than any reply of the server; the records' readers recurse as deep as the text nests.
+constexpr std::size_t maximumReplyDepth = 128;
+
+template <class Response>
+Response parseReply(const std::string& plain) {
+    const Json document = parseJsonText(plain);
+    if (nestingDepth(document) > maximumReplyDepth)
+        throw JsonError("the reply nests too deeply");
+    return fromJson<Response>(document);
+}
+
 // The common shape of a call. A failure while the request is built rejects the promise too, so
 // that the caller has one failure path.
 template <class Response, class Parameter>
@@ -26,7 +37,7 @@ Promise<Response> call(const char* path, Parameter& parameter, ReplyLog replyLog
         const std::string plain = CryptoUtils::AescbcDecrypt(body);
         if (replyLog == ReplyLog::Message)
             log::debugMessage(plain);
-        return parseJsonString<Response>(plain);
+        return parseReply<Response>(plain);
     });
 }
 
@@ -34,7 +45,7 @@ Promise<Response> call(const char* path, Parameter& parameter, ReplyLog replyLog
 
 template <class Response>
 Response DecodeReply(std::string_view body) {
-    return parseJsonString<Response>(CryptoUtils::AescbcDecrypt(std::string(body)));
+    return parseReply<Response>(CryptoUtils::AescbcDecrypt(std::string(body)));
 }
 
 template AssetsResponse DecodeReply(std::string_view);
