@@ -16,18 +16,8 @@
 namespace pelmora::core {
 
 void checkJsonDepth(const Json& document) {
-    // Walked with a stack of its own, so that the walk itself cannot run out of stack.
-    std::vector<std::pair<const Json*, int>> pending{{&document, 1}};
-    while (!pending.empty()) {
-        const auto [value, depth] = pending.back();
-        pending.pop_back();
-        if (!value->is_structured())
-            continue;
-        if (depth > MaximumJsonDepth)
-            throw JsonError(fmt::format("the text nests deeper than {} levels", MaximumJsonDepth));
-        for (const auto& each : *value)
-            pending.emplace_back(&each, depth + 1);
-    }
+    if (nestingDepth(document) > static_cast<std::size_t>(MaximumJsonDepth))
+        throw JsonError(fmt::format("the text nests deeper than {} levels", MaximumJsonDepth));
 }
 
 void writeJson(Json& out, const AssetSlotLink& link) {
