@@ -285,8 +285,8 @@ TEST_F(AppReducerTest, LoadingFlags) {
     EXPECT_EQ(state().loginState.timeCheck, 90);
 }
 
-// Every way in completes the same: the code login and the registration used to skip the label, the
-// character refresh and the adoption of the videos recorded before logging in.
+// Every way in completes the same: the label, the character refresh, and the videos recorded before
+// logging in given to the user.
 TEST_F(AppReducerTest, EveryLoginCompletesTheSame) {
     const auto user = std::make_shared<UserInfo>();
     user->userId = 7;
