@@ -105,6 +105,58 @@ TEST_F(RenderTest, TheLightShadesByTheNormal) {
     EXPECT_THAT(renderFrame().at(32, 32), IsColour(Color32{188, 188, 188}, 2));
 }
 
+TEST_F(RenderTest, AmbientModesAndTheSkybox) {
+    auto camera = makeCamera(CameraClearFlags::Skybox);
+    // A white lit quad facing the camera: its normal is level, so it takes the equator's light.
+    makeQuad(Color::white(), {0, 0, 2}, "Standard");
+    RenderSettings::skybox->setColor("_EquatorColor", Color(0.5f, 0.5f, 0.5f));
+    struct Case {
+        AmbientMode mode;
+        float intensity;
+        Color32 expected;
+    };
+    const Case cases[] = {
+        {AmbientMode::Flat, 1, {128, 128, 128}},
+        {AmbientMode::Flat, 0.5f, {92, 92, 92}},    // half of linear 0.214
+        {AmbientMode::Trilight, 0.5f, {0, 128, 0}}, // the gradient takes no intensity
+        {AmbientMode::Skybox, 1, {128, 128, 128}},
+        {AmbientMode::Skybox, 2, {174, 174, 174}},
+    };
+    RenderSettings::ambientLight = Color(0.5f, 0.5f, 0.5f);
+    RenderSettings::ambientSkyColor = Color::red();
+    RenderSettings::ambientEquatorColor = Color(0, 0.5f, 0);
+    RenderSettings::ambientGroundColor = Color::blue();
+    for (const auto& c : cases) {
+        RenderSettings::ambientMode = c.mode;
+        RenderSettings::ambientIntensity = c.intensity;
+        const Picture picture = renderFrame();
+        EXPECT_THAT(picture.at(32, 32), IsColour(c.expected, 2))
+            << static_cast<int>(c.mode) << " " << c.intensity << " " << describe(picture.at(32, 32));
+        // Around the quad, level with the camera, the skybox shows its equator colour.
+        EXPECT_THAT(picture.at(2, 32), IsColour(Color32{128, 128, 128}, 3)) << describe(picture.at(2, 32));
+    }
+    camera->transform().setRotation(Quaternion::euler(-89, 0, 0)); // looking up: the sky colour
+    const Color32 sky = renderFrame().at(32, 32);
+    EXPECT_GT(sky.b, sky.r);
+}
+
+TEST_F(RenderTest, ScreenAndWorldPointsConvert) {
+    auto camera = makeCamera();
+    camera->transform().setPosition({1, 2, 3});
+    camera->transform().setRotation(Quaternion::euler(0, 90, 0));
+    const Vector3 ahead = camera->transform().position() + camera->transform().forward() * 5;
+    const Vector3 screen = camera->worldToScreenPoint(ahead);
+    EXPECT_NEAR(screen.x, 32, 1e-3f);
+    EXPECT_NEAR(screen.y, 32, 1e-3f);
+    EXPECT_NEAR(screen.z, 5, 1e-4f);
+    // A point at the top edge of the view, 60° high in all, is 30° above the axis.
+    const Vector3 top = camera->screenToWorldPoint({32, 64, 5});
+    EXPECT_NEAR(Vector3::angle(top - camera->transform().position(), camera->transform().forward()), 30,
+                1e-2f);
+    const Vector3 back = camera->worldToScreenPoint(camera->screenToWorldPoint({10, 50, 7}));
+    EXPECT_LT((back - Vector3(10, 50, 7)).magnitude(), 1e-3f);
+}
+
 TEST_F(RenderTest, CamerasDrawInDepthOrderWithinTheirViewports) {
     auto back = makeCamera(CameraClearFlags::SolidColor, Color::red());
     back->depth = 5;

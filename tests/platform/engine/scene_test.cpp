@@ -120,6 +120,25 @@ TEST_F(SceneTest, AddingAndDestroyingDuringCallbacksIsSafe) {
     EXPECT_FALSE(victim);
 }
 
+TEST_F(SceneTest, DelayedDestroyWaitsForTheClock) {
+    auto object = GameObject::create("later");
+    destroy(object, 1.0);
+    frame_loop::frame();
+    EXPECT_TRUE(object);
+    clock.advance(std::chrono::milliseconds(1000));
+    frame_loop::frame();
+    EXPECT_FALSE(object);
+    // A component alone goes, its object stays.
+    auto holder = GameObject::create("holder");
+    auto recorder = holder->addComponent<Recorder>();
+    destroy(recorder);
+    EXPECT_TRUE(recorder); // until the end of the frame
+    frame_loop::frame();
+    EXPECT_FALSE(recorder);
+    EXPECT_TRUE(holder);
+    EXPECT_FALSE(holder->getComponent<Recorder>());
+}
+
 TEST_F(SceneTest, ACallbackFailureIsLoggedAndTheFrameGoesOn) {
     log::Capture capture;
     auto first = GameObject::create("first")->addComponent<Recorder>();
