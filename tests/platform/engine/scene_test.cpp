@@ -139,6 +139,28 @@ TEST_F(SceneTest, DelayedDestroyWaitsForTheClock) {
     EXPECT_FALSE(holder->getComponent<Recorder>());
 }
 
+// Destroys, from its own onDestroy, a sibling and its whole object.
+class Wrecker : public Component {
+protected:
+    void onDestroy() override {
+        events.push_back("wrecker:destroy");
+        if (auto sibling = getComponent<Recorder>())
+            destroyImmediate(*sibling);
+        destroyImmediate(gameObject());
+    }
+};
+
+TEST_F(SceneTest, DestroyingFromOnDestroyRunsEachCallbackOnce) {
+    auto object = GameObject::create("a");
+    auto wrecker = object->addComponent<Wrecker>();
+    object->addComponent<Recorder>();
+    events.clear();
+    destroyImmediate(*wrecker);
+    EXPECT_EQ(events, (std::vector<std::string>{"wrecker:destroy", "r:disable", "r:destroy"}));
+    EXPECT_FALSE(object);
+    frame_loop::frame();
+}
+
 TEST_F(SceneTest, ACallbackFailureIsLoggedAndTheFrameGoesOn) {
     log::Capture capture;
     auto first = GameObject::create("first")->addComponent<Recorder>();
