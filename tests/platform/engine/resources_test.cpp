@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "glb_builder.h"
 #include "platform/base/app_paths.h"
 #include "platform/base/files.h"
 #include "platform/engine/resources.h"
@@ -22,6 +23,14 @@ TEST(Resources, FindAssetsByPathWithoutExtension) {
     EXPECT_FALSE(resources::loadText("missing"));
     EXPECT_FALSE(resources::loadText("../outside"));
     EXPECT_EQ(resources::loadTexture("broken"), nullptr);
+    files::writeAtomically(
+        folder / "picture.png",
+        std::span(reinterpret_cast<const std::byte*>(testing::kTinyPng.data()), testing::kTinyPng.size()));
+    const auto picture = resources::loadTexture("picture");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->getPixel(1, 1), (Color32{0, 255, 0, 255})); // top right
+    EXPECT_EQ(picture->getPixel(0, 0), (Color32{0, 0, 255, 255})); // bottom left
+    EXPECT_THROW(Texture2D::decode(std::vector<std::byte>(10)), std::invalid_argument);
 
     const auto video = resources::loadRenderTexture("Textures/VideoPlayer");
     ASSERT_TRUE(video);

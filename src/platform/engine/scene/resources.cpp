@@ -1,7 +1,6 @@
 #include "platform/engine/resources.h"
 
 #include <fmt/format.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <map>
 
 #include "platform/base/app_paths.h"
@@ -63,36 +62,14 @@ std::shared_ptr<Texture2D> loadTexture(std::string_view path) {
     const auto file = locate(path, {"", ".png", ".jpg", ".jpeg"});
     if (!file)
         return nullptr;
-    GError* problem = nullptr;
-    GdkPixbuf* picture = gdk_pixbuf_new_from_file(file->c_str(), &problem);
-    if (!picture) {
-        log::error(fmt::format("The picture {} cannot be read: {}", file->string(),
-                               problem ? problem->message : "?"));
-        if (problem)
-            g_error_free(problem);
-        return nullptr;
-    }
-    GdkPixbuf* rgba = gdk_pixbuf_add_alpha(picture, FALSE, 0, 0, 0);
-    g_object_unref(picture);
-    const int width = gdk_pixbuf_get_width(rgba), height = gdk_pixbuf_get_height(rgba);
-    std::shared_ptr<Texture2D> texture;
     try {
-        texture = Texture2D::create(width, height, TextureFormat::RGBA32, true);
-        const int stride = gdk_pixbuf_get_rowstride(rgba);
-        const guchar* pixels = gdk_pixbuf_read_pixels(rgba);
-        std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height * 4);
-        // Pictures start at the top row, textures at the bottom.
-        for (int row = 0; row < height; ++row)
-            std::memcpy(&rows[static_cast<std::size_t>(height - 1 - row) * width * 4], pixels + row * stride,
-                        static_cast<std::size_t>(width) * 4);
-        texture->loadRawTextureData(std::span<const std::uint8_t>(rows));
+        auto texture = Texture2D::decode(files::readBytes(*file));
         texture->name = std::string(path);
+        return texture;
     } catch (const std::exception& error) {
         log::error(fmt::format("The picture {} cannot be used: {}", file->string(), error.what()));
-        texture = nullptr;
+        return nullptr;
     }
-    g_object_unref(rgba);
-    return texture;
 }
 
 std::shared_ptr<RenderTexture> loadRenderTexture(std::string_view path) {
