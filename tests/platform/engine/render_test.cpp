@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <GLES3/gl3.h>
 #include <cstdlib>
 
 #include "platform/base/log.h"
@@ -91,6 +92,31 @@ TEST_F(RenderTest, MidGreyComesOutAsItsSrgbValue) {
     makeQuad(Color(1, 1, 1, 0.5f), {-0.6f, 0, 1.5f}, "Unlit/Transparent");
     const Picture blended = renderFrame();
     EXPECT_THAT(blended.at(4, 32), IsColour(Color32{188, 188, 188}, 2)) << describe(blended.at(4, 32));
+}
+
+// The window's framebuffer stores colour as written, so the picture is encoded on its way there.
+TEST_F(RenderTest, TheWindowGetsTheSrgbPicture) {
+    GLuint texture = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    frame_loop::setRenderDevice(nullptr);
+    device_.reset();
+    device_.emplace(RenderDevice::Options{.presentToWindow = true, .windowFramebuffer = framebuffer});
+    frame_loop::setRenderDevice(&*device_);
+    makeCamera();
+    makeQuad(Color(0.5f, 0.5f, 0.5f));
+    frame_loop::frame();
+    Color32 pixel;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+    EXPECT_THAT(pixel, IsColour(Color32{128, 128, 128}, 1)) << describe(pixel);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
 }
 
 TEST_F(RenderTest, TheLightShadesByTheNormal) {

@@ -787,7 +787,7 @@ void RenderDevice::render() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.resolveFramebuffer.get());
     glBlitFramebuffer(0, 0, impl.screenWidth, impl.screenHeight, 0, 0, impl.screenWidth, impl.screenHeight,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.options.windowFramebuffer);
     if (impl.options.presentToWindow) {
         glViewport(0, 0, impl.screenWidth, impl.screenHeight);
         glDisable(GL_BLEND);
@@ -800,6 +800,7 @@ void RenderDevice::render() {
         glDrawArrays(GL_TRIANGLES, 0, 6);
         glBindVertexArray(0);
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     RenderTexture::trimPool();
     detail::checkGl("drawing the frame");
 }

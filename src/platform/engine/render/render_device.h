@@ -4,7 +4,7 @@
 // makes an OffscreenContext, before constructing it, and keeps that context alive and current
 // longer than it. Each render() draws every enabled camera in depth order into its target (the
 // screen or a render texture), then the screen overlay; the screen's picture, of Screen::width() ×
-// Screen::height() pixels, is then drawn into framebuffer 0 when presentToWindow is set, and is
+// Screen::height() pixels, is then drawn into the window's framebuffer when presentToWindow is set, and is
 // in any case what readScreen() gives.
 //
 // Lighting is linear and pictures are stored as sRGB. The screen is drawn with 4× multisampling
@@ -54,7 +54,10 @@ class RenderDevice {
 public:
     struct Options {
         int samples = 4;              // multisampling of the screen; 1 for none
-        bool presentToWindow = false; // also show the picture in framebuffer 0
+        bool presentToWindow = false; // also show the picture in the window's framebuffer
+        // The window's framebuffer, which holds plain (not sRGB-encoding) 8-bit colour: 0 for the
+        // default one.
+        std::uint32_t windowFramebuffer = 0;
     };
 
     // Throws RendererError when no OpenGL ES 3.0 context is current.
