@@ -28,6 +28,8 @@ constexpr std::size_t kMaxVertices = 4u << 20;
 constexpr std::size_t kMaxMorphOffsets = 32u << 20; // shapes × vertices over the bundle
 constexpr std::size_t kMaxBlendShapes = 1024;
 constexpr std::size_t kMaxJoints = 1024;
+constexpr std::size_t kMaxItems = 65536;             // meshes, materials, textures, skins, accessors
+constexpr std::size_t kMaxPicturePixels = 64u << 20; // decoded, over the bundle
 
 struct Fault {
     std::string message;
@@ -219,6 +221,10 @@ public:
     std::shared_ptr<LoadedBundle> run() {
         if (model_.nodes.size() > kMaxNodes)
             fail(fmt::format("the bundle has {} nodes", model_.nodes.size()));
+        for (const std::size_t count : {model_.meshes.size(), model_.materials.size(), model_.textures.size(),
+                                        model_.skins.size(), model_.accessors.size(), model_.images.size()})
+            if (count > kMaxItems)
+                fail(fmt::format("the bundle has {} items of one kind", count));
         readTextures();
         readMaterials();
         readSkins();
@@ -637,7 +643,8 @@ std::shared_ptr<LoadedBundle> parseGlb(std::span<const std::byte> bytes, std::st
         throw BundleError(fmt::format("{} is too large", label));
     tinygltf::TinyGLTF loader;
     loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
-    loader.SetImageLoader(decodeImage, nullptr);
+    std::size_t decodedPixels = 0;
+    loader.SetImageLoader(decodeImage, &decodedPixels);
     tinygltf::FsCallbacks files{anyFile, samePath, refuseFile, refuseWrite, nullptr};
     loader.SetFsCallbacks(files);
     tinygltf::Model model;
