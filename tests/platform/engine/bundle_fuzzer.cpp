@@ -1,8 +1,8 @@
 // Throws bytes at the bundle parser. Built as a libFuzzer target where the compiler offers one;
 // otherwise as a program that reads the files (or folders of files) it is given, and with
 // `--mutate ROUNDS` also damages each of them at random ROUNDS times. A crash is a finding; a
-// BundleError is the expected answer to bad bytes. `--write-seed FILE` writes a good skinned,
-// morphing bundle to start from.
+// BundleError is the expected answer to bad bytes. `--write-seeds FOLDER` writes good bundles to
+// start from: a skinned, morphing box, and the same with a texture.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -37,16 +37,23 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == "--mutate" && i + 1 < argc) {
             rounds = std::stol(argv[++i]);
-        } else if (argument == "--write-seed" && i + 1 < argc) {
-            const auto seed = pelmora::testing::skinnedBox().build();
-            std::ofstream(argv[++i], std::ios::binary)
-                .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+        } else if (argument == "--write-seeds" && i + 1 < argc) {
+            const std::filesystem::path folder = argv[++i];
+            std::filesystem::create_directories(folder);
+            const auto write = [&](const char* name, const std::vector<std::byte>& seed) {
+                std::ofstream(folder / name, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(seed.data()),
+                           static_cast<std::streamsize>(seed.size()));
+            };
+            write("box.glb", pelmora::testing::skinnedBox().build());
+            write("textured.glb", pelmora::testing::texturedBox().build());
             return 0;
-        } else if (std::filesystem::is_directory(argument))
+        } else if (std::filesystem::is_directory(argument)) {
             for (const auto& entry : std::filesystem::directory_iterator(argument))
                 inputs.push_back(entry.path());
-        else
+        } else {
             inputs.emplace_back(argument);
+        }
     }
     if (inputs.empty()) {
         std::fprintf(stderr, "usage: bundle_fuzzer [--mutate ROUNDS] FILE|FOLDER...\n");

@@ -73,13 +73,7 @@ TEST_F(BundleTest, ConvertsToLeftHandedSpaceAndNamesBlendShapes) {
 }
 
 TEST_F(BundleTest, MaterialsTakeTextureAndTransparency) {
-    auto glb = skinnedBox();
-    const int viewIndex = glb.addView(testing::kTinyPng.data(), testing::kTinyPng.size());
-    glb.json["images"] = Json::array({{{"bufferView", viewIndex}, {"mimeType", "image/png"}}});
-    glb.json["textures"] = Json::array({{{"source", 0}}});
-    glb.json["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}};
-    glb.json["materials"][0]["alphaMode"] = "BLEND";
-    const auto bytes = glb.build();
+    const auto bytes = testing::texturedBox().build();
     const auto object = asset_bundles::instantiate(*asset_bundles::parse(bytes));
     const auto material = object->getComponentInChildren<SkinnedMeshRenderer>()->material();
     EXPECT_EQ(material->surface(), SurfaceMode::Transparent);

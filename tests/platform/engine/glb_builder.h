@@ -41,4 +41,7 @@ inline const std::vector<std::uint8_t> kTinyPng = {
 
 GlbBuilder skinnedBox(float red = 1, float green = 0, float blue = 0);
 
+// The same box with kTinyPng as its base-colour texture, blended by its alpha.
+GlbBuilder texturedBox();
+
 } // namespace pelmora::testing
