@@ -15,10 +15,10 @@
 
 #include "platform/engine/scene/component.h"
 #include "platform/engine/scene/object.h"
+#include "platform/engine/scene/transform.h"
 
 namespace pelmora::engine {
 
-class Transform;
 struct Scene;
 
 class GameObject final : public Object {
