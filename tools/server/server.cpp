@@ -144,6 +144,8 @@ struct Server::State {
           catalogue(Catalogue::load(options.catalogue)),
           accounts(ownerOnlyFolder(options.data) / "accounts.db", options.passwordCost),
           smsCodes(options.now) {
+        if (options.host != "127.0.0.1" && options.host != "::1" && options.host != "localhost")
+            throw std::runtime_error("the server listens on a loopback address only, not on " + options.host);
         if (!isKeyText(options.keys.privateKey) || !isKeyText(options.keys.deviceCode))
             throw std::runtime_error("the two shared values must be 32 letters and digits each");
         if (!options.onSmsCode) {

@@ -92,6 +92,10 @@ void BuildDeviceInfo(CommonParameter& parameter);
 // Sets the credentials from the stored user record, which is empty when none is stored.
 void BuildUserInfo(GetParameter& parameter);
 
+// The token that remote bundle and catalogue addresses carry after "?token=": the envelope over
+// the stored credentials, escaped for a query.
+std::string AddressableToken();
+
 // The JSON text of the signed envelope over the parameter record: the body of a server call.
 template <class Parameter>
 std::string SealedEnvelope(const Parameter& parameter);
