@@ -148,6 +148,9 @@ struct Server::State {
             throw std::runtime_error("the server listens on a loopback address only, not on " + options.host);
         if (!isKeyText(options.keys.privateKey) || !isKeyText(options.keys.deviceCode))
             throw std::runtime_error("the two shared values must be 32 letters and digits each");
+        if (catalogue.size() == 0)
+            log::warning("pelmora-server: no assets in " + (options.catalogue / "catalogue.json").string() +
+                         "; the catalogue is empty");
         if (!options.onSmsCode) {
             options.onSmsCode = [](const std::string& number, const std::string& value) {
                 std::printf("SMS to %s: your code is %s\n", number.c_str(), value.c_str());
