@@ -1,5 +1,7 @@
 #include "core/models/model_json.h"
 
+#include <fmt/core.h>
+
 #include "core/models/audio_effect.h"
 #include "core/models/avatar_select_list_item.h"
 #include "core/models/file_record_lite.h"
@@ -12,6 +14,11 @@
 #include "core/models/wire/responses.h"
 
 namespace pelmora::core {
+
+void checkJsonDepth(const Json& document) {
+    if (nestingDepth(document) > static_cast<std::size_t>(MaximumJsonDepth))
+        throw JsonError(fmt::format("the text nests deeper than {} levels", MaximumJsonDepth));
+}
 
 void writeJson(Json& out, const AssetSlotLink& link) {
     const auto slot = link.get();

@@ -19,14 +19,24 @@ void readJson(const Json& in, AssetSlotLink& link);
 void writeJson(Json& out, const DateTime& time);
 void readJson(const Json& in, DateTime& time);
 
+// The deepest nesting of objects and lists that a record's text may have. The preset tree nests
+// without bound, and reading it recurses, so deeper text is refused before it is read.
+inline constexpr int MaximumJsonDepth = 128;
+
+// Throws JsonError when the document nests deeper than MaximumJsonDepth.
+void checkJsonDepth(const Json& document);
+
 template <class T>
 std::string toJsonString(const T& record) {
     return toJsonText(record);
 }
 
+// Use this, not fromJsonText, for text from outside: it refuses text that nests too deep.
 template <class T>
 T parseJsonString(std::string_view text) {
-    return fromJsonText<T>(text);
+    const auto document = parseJsonText(text);
+    checkJsonDepth(document);
+    return fromJson<T>(document);
 }
 
 } // namespace pelmora::core

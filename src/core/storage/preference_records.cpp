@@ -33,6 +33,7 @@ std::optional<T> storedRecord(const char* key) {
         const auto document = parseJsonText(*text);
         if (!document.is_object())
             throw JsonError("not an object");
+        checkJsonDepth(document);
         return fromJson<T>(document);
     } catch (const JsonError&) {
         log::warning(fmt::format("The stored record \"{}\" is damaged and counts as absent", key));

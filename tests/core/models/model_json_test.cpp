@@ -111,6 +111,26 @@ TEST(ModelJson, AWalkedCatalogueWritesWithoutACycle) {
     EXPECT_EQ(readHat->slot.get()->id, 12);
 }
 
+// A preset tree nests without bound; a hostile text must not run reading out of stack.
+TEST(ModelJson, RefusesTextThatNestsTooDeep) {
+    std::string deep = R"({"name":"p")";
+    for (int level = 0; level < 100000; ++level)
+        deep += R"(,"rootAsset":{"assetSlots":{"s":{"childAssets":{"1":{"id":1)";
+    for (int level = 0; level < 100000; ++level)
+        deep += "}}}}}";
+    deep += "}";
+    try {
+        parseJsonString<UserPreset>(deep);
+        ADD_FAILURE() << "read a text nested 500000 levels deep";
+    } catch (const JsonError& error) {
+        EXPECT_NE(std::string(error.what()).find("deeper than 128"), std::string::npos) << error.what();
+    }
+
+    // A realistic tree reads.
+    EXPECT_NO_THROW(parseJsonString<UserPreset>(
+        R"({"rootAsset":{"assetSlots":{"body":{"childAssets":{"3":{"assetSlots":{"hat":{"childAssets":{}}}}}}}}})"));
+}
+
 TEST(AvatarSelectListItem, TakesTheAssetsPictureAndTheDefaultColours) {
     auto asset = std::make_shared<Asset>();
     asset->id = 5;
