@@ -1,4 +1,4 @@
-// The request envelope: the cipher record, the signed envelope and the static helpers that make and
+// The request envelope: the cipher record, the signed envelope and the static functions that make and
 // read them. Every server call sends its parameter record encrypted and signed; every reply body is
 // a bare cipher record. The same envelope over the bare credentials is the token of bundle
 // addresses.
