@@ -160,7 +160,10 @@ struct Server::State {
         route();
     }
 
-    std::string root() const { return "http://" + options.host + ":" + std::to_string(port); }
+    std::string root() const {
+        const bool bracketed = options.host.find(':') != std::string::npos;
+        return "http://" + (bracketed ? "[" + options.host + "]" : options.host) + ":" + std::to_string(port);
+    }
 
     // The account that the record's credentials name: nothing when it carries no token, and
     // Unauthorized when the token is not a session of the user it names.
