@@ -205,6 +205,10 @@ TEST_F(RestApiTest, AWrongTokenLogsOutAndNoServerIsANetworkError) {
     // The settings themselves may be missing: the call rejects instead of throwing.
     Config::UseSettings({.apiRoot = server.root()});
     EXPECT_FALSE(failureOf(AssetRestApi::FetchAssets(assets)).empty());
+    Config::UseSettings({.apiRoot = "ftp://127.0.0.1",
+                         .privateKey = server.keys().privateKey,
+                         .deviceCode = server.keys().deviceCode});
+    EXPECT_FALSE(failureOf(AssetRestApi::FetchAssets(assets)).empty());
 
     Config::UseSettings({.apiRoot = "http://127.0.0.1:9",
                          .privateKey = server.keys().privateKey,
