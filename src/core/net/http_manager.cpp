@@ -12,9 +12,9 @@
 namespace pelmora::core {
 namespace {
 
-// The store's logout, unless a test has put another handler in its place.
+// Another handler than the store's logout, when one is set.
 std::function<void()>& unauthorizedHandler() {
-    static std::function<void()> handler = [] { StoreProvider::store().dispatch(LogoutAction{}); };
+    static std::function<void()> handler;
     return handler;
 }
 
@@ -154,6 +154,8 @@ Promise<net::Response> sent(net::Request request) {
                 // The logout runs before anyone hears of the failure.
                 if (auto& handler = unauthorizedHandler())
                     handler();
+                else
+                    StoreProvider::store().dispatch(LogoutAction{});
                 throw HttpFailure(401, response.body);
             }
             if (response.status != 200)
