@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "catalogue.h"
 #include "platform/base/crypto.h"
+#include "platform/base/files.h"
 #include "platform/base/json.h"
+#include "platform/base/log.h"
 #include "running_server.h"
+#include "support/temporary_folder.h"
 
 namespace pelmora::server {
 namespace {
@@ -270,6 +274,26 @@ TEST_F(ServerTest, AnswersBadInputWithAnErrorAndStaysUp) {
     EXPECT_NE(get("/privacy/").body.find("隐私政策"), std::string::npos);
 
     EXPECT_EQ(call("/assets", {{"page", 1}}).record["code"], 20000);
+}
+
+TEST(Catalogue, SaysWhatIsMissingAndRefusesAMalformedFile) {
+    testing::TemporaryFolder folder;
+    testing::writeTestCatalogue(folder.path());
+    log::Capture capture;
+    EXPECT_EQ(Catalogue::load(folder.path()).size(), 32u);
+    // Of the 33 bundles and 33 pictures, one asset inside a slot, the test catalogue ships one each.
+    EXPECT_TRUE(capture.contains("64 files that"));
+    EXPECT_EQ(Catalogue::load(folder / "nothing here").size(), 0u);
+
+    for (const char* malformed : {"{", R"({"assets":{}})", R"({"assets":[{"title":"no id"}]})", "[]"}) {
+        files::writeAtomically(folder / "catalogue.json", std::string_view(malformed));
+        try {
+            Catalogue::load(folder.path());
+            ADD_FAILURE() << malformed;
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find("catalogue.json"), std::string::npos);
+        }
+    }
 }
 
 } // namespace
