@@ -4,7 +4,7 @@
 # The server keeps its accounts, presets and the two shared values in its data folder
 # (PELMORA_SERVER_DATA, by default ~/.local/share/pelmora-server) and listens on 127.0.0.1 at
 # PELMORA_SERVER_PORT (47301 by default), the same port from run to run, so that the app's stored
-# addresses and session stay good. The catalogue is PELMORA_CATALOGUE, by default build/catalogue.
+# addresses and session stay good. The catalogue is PELMORA_CATALOGUE, by default build/resources/catalogue.
 
 local_server_pid=
 
@@ -12,7 +12,7 @@ start_local_server() {
     [ -z "${PELMORA_API_ROOT:-}" ] || return 0
     local data=${PELMORA_SERVER_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/pelmora-server}
     local port=${PELMORA_SERVER_PORT:-47301}
-    local catalogue=${PELMORA_CATALOGUE:-$root/build/catalogue}
+    local catalogue=${PELMORA_CATALOGUE:-$root/build/resources/catalogue}
     mkdir -p "$data"
     chmod 700 "$data"
     "$root/build/bin/pelmora-server" --data "$data" --port "$port" --catalogue "$catalogue" \
