@@ -16,7 +16,10 @@ constexpr OneEuroSettings kTurnFilter{.minimumCutoff = 0.5f, .speedCoefficient =
 constexpr OneEuroSettings kMoveFilter{.minimumCutoff = 0.5f, .speedCoefficient = 0.03f}; // per mm/s
 constexpr OneEuroSettings kSpeedEstimate{.minimumCutoff = 2.0f};
 // Measures are filtered in units of a typical movement of each.
-constexpr OneEuroSettings kFeatureFilter{.minimumCutoff = 1.5f, .speedCoefficient = 0.6f};
+constexpr OneEuroSettings kFeatureFilter{
+    .minimumCutoff = 1.0f, .speedCoefficient = 1.0f, .derivativeCutoff = 1.0f, .noiseAllowance = 2.0f};
+// A change from rest within this many times a measure's step noise is taken for no movement.
+constexpr float kNoiseAllowance = 1.0f;
 constexpr float kOpeningUnit = 0.15f;
 constexpr float kLengthUnit = 3.0f; // millimetres
 
@@ -112,7 +115,16 @@ void FaceTracker::update(std::span<const std::array<float, 3>> landmarks, const 
         filteredFeatures_.values[k] = unit * featureFilters_[k].filter(features.values[k] / unit, seconds);
     }
     resting_.observe(filteredFeatures_, timestamp);
-    weights_ = solveBlendShapes(filteredFeatures_, resting_.resting());
+    // A change from rest that is no bigger than the measure's own noise is no movement.
+    const auto& rest = resting_.resting();
+    FaceFeatures moved = filteredFeatures_;
+    for (int k = 0; k < kFeatureCount; ++k) {
+        featureNoise_[k].add(features.values[k]);
+        const float change = filteredFeatures_.values[k] - rest.values[k];
+        const float shrunk = std::max(0.0f, std::abs(change) - kNoiseAllowance * featureNoise_[k].median());
+        moved.values[k] = rest.values[k] + std::copysign(shrunk, change);
+    }
+    weights_ = solveBlendShapes(moved, rest);
     learnNeutral();
     placeEyes();
 }

@@ -13,6 +13,7 @@
 #include "modules/quorvel/head_pose.h"
 #include "modules/quorvel/one_euro_filter.h"
 #include "modules/quorvel/resting_face.h"
+#include "modules/quorvel/step_noise.h"
 
 namespace pelmora::quorvel {
 
@@ -65,6 +66,7 @@ private:
     std::vector<Eigen::Vector3f> neutral_;
     int neutralSamples_ = 0;
     std::array<OneEuroFilter, kFeatureCount> featureFilters_;
+    std::array<StepNoise, kFeatureCount> featureNoise_;
     FaceFeatures filteredFeatures_;
     std::optional<std::uint64_t> lastTimestamp_;
 
