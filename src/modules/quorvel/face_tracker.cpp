@@ -12,7 +12,7 @@ namespace {
 constexpr float kDegree = std::numbers::pi_v<float> / 180;
 
 // Head pose filters: a still head is held steady, a turning one followed at once.
-constexpr OneEuroSettings kTurnFilter{.minimumCutoff = 0.5f, .speedCoefficient = 0.05f}; // per degree/s
+constexpr OneEuroSettings kTurnFilter{.minimumCutoff = 0.5f, .speedCoefficient = 0.1f};  // per degree/s
 constexpr OneEuroSettings kMoveFilter{.minimumCutoff = 0.5f, .speedCoefficient = 0.03f}; // per mm/s
 constexpr OneEuroSettings kSpeedEstimate{.minimumCutoff = 2.0f};
 // Measures are filtered in units of a typical movement of each.
