@@ -18,8 +18,12 @@ constexpr OneEuroSettings kSpeedEstimate{.minimumCutoff = 2.0f};
 // Measures are filtered in units of a typical movement of each.
 constexpr OneEuroSettings kFeatureFilter{
     .minimumCutoff = 1.0f, .speedCoefficient = 1.0f, .derivativeCutoff = 1.0f, .noiseAllowance = 2.0f};
+// The measures shown follow changes only beyond this many times their step noise.
+constexpr float kBacklash = 1.5f;
 // A change from rest within this many times a measure's step noise is taken for no movement.
 constexpr float kNoiseAllowance = 1.0f;
+// The eyes' poses follow the irises more closely than the shapes do.
+constexpr OneEuroSettings kGazeFilter{.minimumCutoff = 1.5f, .speedCoefficient = 0.6f};
 constexpr float kOpeningUnit = 0.15f;
 constexpr float kLengthUnit = 3.0f; // millimetres
 
@@ -73,6 +77,7 @@ FaceTracker::FaceTracker(const HeadModel& model)
       turnSpeed_(kSpeedEstimate),
       moveSpeed_(kSpeedEstimate) {
     featureFilters_.fill(OneEuroFilter(kFeatureFilter));
+    gazeFilters_.fill(OneEuroFilter(kGazeFilter));
     filteredFeatures_ = resting_.resting();
     rawPose_.rotation =
         Eigen::AngleAxisf(std::numbers::pi_v<float>, Eigen::Vector3f::UnitY()).toRotationMatrix();
@@ -112,14 +117,19 @@ void FaceTracker::update(std::span<const std::array<float, 3>> landmarks, const 
     const auto features = measureFeatures(head);
     for (int k = 0; k < kFeatureCount; ++k) {
         const float unit = isOpening(k) ? kOpeningUnit : kLengthUnit;
-        filteredFeatures_.values[k] = unit * featureFilters_[k].filter(features.values[k] / unit, seconds);
+        featureNoise_[k].add(features.values[k]);
+        const float smooth = unit * featureFilters_[k].filter(features.values[k] / unit, seconds);
+        gazeFeatures_.values[k] = unit * gazeFilters_[k].filter(features.values[k] / unit, seconds);
+        // The shown value only follows changes beyond the measure's noise, so a still face is still.
+        const float width = first ? 0.0f : kBacklash * featureNoise_[k].median();
+        const float gap = smooth - filteredFeatures_.values[k];
+        filteredFeatures_.values[k] += std::copysign(std::max(0.0f, std::abs(gap) - width), gap);
     }
     resting_.observe(filteredFeatures_, timestamp);
     // A change from rest that is no bigger than the measure's own noise is no movement.
     const auto& rest = resting_.resting();
     FaceFeatures moved = filteredFeatures_;
     for (int k = 0; k < kFeatureCount; ++k) {
-        featureNoise_[k].add(features.values[k]);
         const float change = filteredFeatures_.values[k] - rest.values[k];
         const float shrunk = std::max(0.0f, std::abs(change) - kNoiseAllowance * featureNoise_[k].median());
         moved.values[k] = rest.values[k] + std::copysign(shrunk, change);
@@ -172,8 +182,8 @@ void FaceTracker::placeEyes() {
     for (int eye = 0; eye < 2; ++eye) {
         const Eigen::Vector3f centre = (neutral_[kEyeCorners[eye][0]] + neutral_[kEyeCorners[eye][1]]) / 2 -
                                        kEyeballDepth * Eigen::Vector3f::UnitZ();
-        const float yaw = angle(filteredFeatures_[kIrisSideways[eye]]) - angle(rest[kIrisSideways[eye]]);
-        const float pitch = angle(filteredFeatures_[kIrisUp[eye]]) - angle(rest[kIrisUp[eye]]);
+        const float yaw = angle(gazeFeatures_[kIrisSideways[eye]]) - angle(rest[kIrisSideways[eye]]);
+        const float pitch = angle(gazeFeatures_[kIrisUp[eye]]) - angle(rest[kIrisUp[eye]]);
         RigidPose local;
         local.rotation = rotationTowards(yaw, pitch);
         local.translation = centre;

@@ -66,6 +66,8 @@ private:
     std::vector<Eigen::Vector3f> neutral_;
     int neutralSamples_ = 0;
     std::array<OneEuroFilter, kFeatureCount> featureFilters_;
+    std::array<OneEuroFilter, kFeatureCount> gazeFilters_;
+    FaceFeatures gazeFeatures_;
     std::array<StepNoise, kFeatureCount> featureNoise_;
     FaceFeatures filteredFeatures_;
     std::optional<std::uint64_t> lastTimestamp_;

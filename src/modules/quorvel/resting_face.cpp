@@ -15,39 +15,39 @@ struct Learning {
 // In each measure's own unit: a share for the eye openings, millimetres for the rest. The narrow side
 // of each is the direction in which the face moves for an expression.
 constexpr std::array<Learning, kFeatureCount> kLearning{{
-    {0.12f, 0.05f, 0.08f}, // EyeOpeningLeft
-    {0.12f, 0.05f, 0.08f}, // EyeOpeningRight
-    {8.0f, 3.0f, 0.8f},    // LowerLidLeft
-    {8.0f, 3.0f, 0.8f},    // LowerLidRight
-    {12.0f, 1.5f, 1.5f},   // BrowOuterLeft
-    {12.0f, 1.5f, 1.5f},   // BrowOuterRight
-    {12.0f, 1.5f, 1.5f},   // BrowInnerLeft
-    {12.0f, 1.5f, 1.5f},   // BrowInnerRight
-    {12.0f, 1.5f, 3.0f},   // BrowGap
-    {10.0f, 1.2f, 1.5f},   // CornerHeightLeft
-    {10.0f, 1.2f, 1.5f},   // CornerHeightRight
-    {10.0f, 3.0f, 1.5f},   // CornerOutLeft
-    {10.0f, 3.0f, 1.5f},   // CornerOutRight
-    {8.0f, 1.5f, 1.5f},    // MouthSideways
-    {10.0f, 3.0f, 1.2f},   // MouthHeight
-    {20.0f, 3.0f, 3.0f},   // ChinHeight
-    {8.0f, 1.5f, 1.5f},    // ChinSideways
-    {10.0f, 1.5f, 1.5f},   // ChinForward
-    {8.0f, 3.0f, 1.5f},    // LipGap
-    {8.0f, 2.0f, 1.0f},    // UpperLipLeft
-    {8.0f, 2.0f, 1.0f},    // UpperLipRight
-    {10.0f, 1.5f, 3.0f},   // LowerLipLeft
-    {10.0f, 1.5f, 3.0f},   // LowerLipRight
-    {8.0f, 1.0f, 2.0f},    // UpperLipThickness
-    {8.0f, 1.0f, 2.0f},    // LowerLipThickness
-    {10.0f, 1.5f, 1.5f},   // LipsForward
-    {8.0f, 1.5f, 0.8f},    // NoseWingLeft
-    {8.0f, 1.5f, 0.8f},    // NoseWingRight
-    {20.0f, 2.0f, 2.0f},   // MouthWidth
-    {8.0f, 1.5f, 1.5f},    // IrisSidewaysLeft
-    {8.0f, 1.5f, 1.5f},    // IrisSidewaysRight
-    {8.0f, 1.5f, 1.5f},    // IrisUpLeft
-    {8.0f, 1.5f, 1.5f},    // IrisUpRight
+    {0.06f, 0.05f, 0.08f}, // EyeOpeningLeft
+    {0.06f, 0.05f, 0.08f}, // EyeOpeningRight
+    {4.0f, 3.0f, 0.8f},    // LowerLidLeft
+    {4.0f, 3.0f, 0.8f},    // LowerLidRight
+    {6.0f, 1.5f, 1.5f},    // BrowOuterLeft
+    {6.0f, 1.5f, 1.5f},    // BrowOuterRight
+    {6.0f, 1.5f, 1.5f},    // BrowInnerLeft
+    {6.0f, 1.5f, 1.5f},    // BrowInnerRight
+    {6.0f, 1.5f, 3.0f},    // BrowGap
+    {5.0f, 1.2f, 1.5f},    // CornerHeightLeft
+    {5.0f, 1.2f, 1.5f},    // CornerHeightRight
+    {5.0f, 3.0f, 1.5f},    // CornerOutLeft
+    {5.0f, 3.0f, 1.5f},    // CornerOutRight
+    {4.0f, 1.5f, 1.5f},    // MouthSideways
+    {5.0f, 3.0f, 1.2f},    // MouthHeight
+    {10.0f, 3.0f, 3.0f},   // ChinHeight
+    {4.0f, 1.5f, 1.5f},    // ChinSideways
+    {5.0f, 1.5f, 1.5f},    // ChinForward
+    {4.0f, 3.0f, 1.5f},    // LipGap
+    {4.0f, 2.0f, 1.0f},    // UpperLipLeft
+    {4.0f, 2.0f, 1.0f},    // UpperLipRight
+    {5.0f, 1.5f, 3.0f},    // LowerLipLeft
+    {5.0f, 1.5f, 3.0f},    // LowerLipRight
+    {4.0f, 1.0f, 2.0f},    // UpperLipThickness
+    {4.0f, 1.0f, 2.0f},    // LowerLipThickness
+    {5.0f, 1.5f, 1.5f},    // LipsForward
+    {4.0f, 1.5f, 0.8f},    // NoseWingLeft
+    {4.0f, 1.5f, 0.8f},    // NoseWingRight
+    {10.0f, 2.0f, 2.0f},   // MouthWidth
+    {4.0f, 1.5f, 1.5f},    // IrisSidewaysLeft
+    {4.0f, 1.5f, 1.5f},    // IrisSidewaysRight
+    {4.0f, 1.5f, 1.5f},    // IrisUpLeft
+    {4.0f, 1.5f, 1.5f},    // IrisUpRight
 }};
 
 constexpr std::uint64_t kSampleInterval = 66'000; // microseconds between remembered samples
