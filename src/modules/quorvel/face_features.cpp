@@ -22,6 +22,7 @@ constexpr int kUpperLipOuter = 0, kUpperLipInner = 13, kLowerLipInner = 14, kLow
 constexpr int kUpperLipLeft = 270, kUpperLipRight = 40;
 constexpr int kLowerLipLeft = 321, kLowerLipRight = 91;
 constexpr int kChin = 152;
+constexpr int kNoseBase = 2;
 constexpr std::array kNoseWingLeft{358, 279}, kNoseWingRight{129, 49};
 
 float distance(const HeadPoint& a, const HeadPoint& b) {
@@ -94,10 +95,10 @@ FaceFeatures measureFeatures(std::span<const HeadPoint> p) {
     f[Feature::ChinSideways] = p[kChin][0];
     f[Feature::ChinForward] = p[kChin][2];
     f[Feature::LipGap] = distance(p[kUpperLipInner], p[kLowerLipInner]);
-    f[Feature::UpperLipLeft] = p[kUpperLipLeft][1];
-    f[Feature::UpperLipRight] = p[kUpperLipRight][1];
-    f[Feature::LowerLipLeft] = p[kLowerLipLeft][1];
-    f[Feature::LowerLipRight] = p[kLowerLipRight][1];
+    f[Feature::UpperLipLeft] = p[kUpperLipLeft][1] - p[kNoseBase][1];
+    f[Feature::UpperLipRight] = p[kUpperLipRight][1] - p[kNoseBase][1];
+    f[Feature::LowerLipLeft] = p[kLowerLipLeft][1] - p[kNoseBase][1];
+    f[Feature::LowerLipRight] = p[kLowerLipRight][1] - p[kNoseBase][1];
     f[Feature::UpperLipThickness] = distance(p[kUpperLipOuter], p[kUpperLipInner]);
     f[Feature::LowerLipThickness] = distance(p[kLowerLipInner], p[kLowerLipOuter]);
     f[Feature::LipsForward] = (p[kUpperLipOuter][2] + p[kLowerLipOuter][2]) / 2;

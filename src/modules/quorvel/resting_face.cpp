@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace pelmora::quorvel {
 namespace {
@@ -92,8 +93,12 @@ void RestingFace::accept(int feature, float value, std::uint64_t timestamp, bool
     }
     // Afterwards the resting value drifts slowly, so that it neither follows expressions nor
     // takes the movement out of a slow one.
-    const float step = (kLearning[feature].below + kLearning[feature].above) * kDriftPerSample;
-    resting_.values[feature] += std::clamp(target - resting_.values[feature], -step, step);
+    // It moves freely towards the side on which the face rarely goes: that is where the rest lies.
+    const auto& learning = kLearning[feature];
+    const float step = (learning.below + learning.above) * kDriftPerSample;
+    const float up = learning.above > learning.below ? INFINITY : step;
+    const float down = learning.below > learning.above ? INFINITY : step;
+    resting_.values[feature] += std::clamp(target - resting_.values[feature], -down, up);
 }
 
 void RestingFace::observe(const FaceFeatures& present, std::uint64_t timestamp) {
