@@ -7,6 +7,8 @@ namespace pelmora::quorvel {
 namespace {
 
 // Landmark numbers of the tracked mesh. "Left" is the face's left, which lies towards head -x.
+constexpr int kNoseBridge = 168;
+
 struct Eye {
     int outer, inner;
     std::array<int, 3> upper, lower;
@@ -54,7 +56,9 @@ EyeMeasures measureEye(std::span<const HeadPoint> p, const Eye& eye) {
         .opening = gap / 3 / width,
         .lowerLid = meanOf(p, eye.lower, 1) - cornersY,
         .browOuter = meanOf(p, eye.browOuter, 1) - cornersY,
-        .browInner = meanOf(p, eye.browInner, 1) - cornersY,
+        // The inner brows lie as far forward as the bridge of the nose, so measured from there a
+        // nod does not read as a movement of theirs.
+        .browInner = meanOf(p, eye.browInner, 1) - p[kNoseBridge][1],
         .irisSideways = p[eye.iris][0] - middleX,
         .irisUp = p[eye.iris][1] - cornersY,
     };
