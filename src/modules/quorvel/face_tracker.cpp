@@ -22,8 +22,8 @@ constexpr OneEuroSettings kFeatureFilter{
 constexpr float kBacklash = 1.5f;
 // A change from rest within this many times a measure's step noise is taken for no movement.
 constexpr float kNoiseAllowance = 1.0f;
-// The eyes' poses follow the irises more closely than the shapes do.
-constexpr OneEuroSettings kGazeFilter{.minimumCutoff = 1.5f, .speedCoefficient = 0.6f};
+// The eyes' poses follow the irises more closely than the shapes do: eyes move in quick jumps.
+constexpr OneEuroSettings kGazeFilter{.minimumCutoff = 3.0f, .speedCoefficient = 0.6f};
 constexpr float kOpeningUnit = 0.15f;
 constexpr float kLengthUnit = 3.0f; // millimetres
 
