@@ -182,7 +182,8 @@ void TrackedFrame(benchmark::State& state) {
     const FrameGeometry geometry{kWidth, kHeight, PixelFormat::Bgra};
     const FrameSettings settings{.maxFaces = faces};
     std::uint64_t time = 0;
-    for (int i = 0; i < 5; ++i) {
+    // Small faces beside followed ones are looked for a few times a second.
+    for (int i = 0; i < 60 && static_cast<int>(finder.faces().size()) < faces; ++i) {
         finder.process(frame, time += 33'333, geometry, settings);
     }
     if (static_cast<int>(finder.faces().size()) != faces) {

@@ -28,6 +28,7 @@ constexpr float kMergedFacesOverlap = 0.5f;
 // shorter side) are looked at too, overlapping by half, a few of them each time.
 constexpr std::array<float, 2> kTileSides{1.0f, 0.5f};
 constexpr std::size_t kTilesPerLook = 8;
+constexpr std::uint64_t kCloserLookPeriod = 250'000; // µs
 
 enum Output : std::size_t { Mesh, Lips, LeftEye, RightEye, LeftIris, RightIris, Presence, OutputCount };
 constexpr std::array<std::size_t, OutputCount> kOutputSizes{kMeshCount * 3, 80 * 2,         71 * 2, 71 * 2,
@@ -122,6 +123,7 @@ struct FaceFinder::State {
     int nextId = 1;
     bool detectedOnce = false;
     std::uint64_t lastDetection = 0;
+    std::uint64_t lastCloserLook = 0;
     std::size_t nextTile = 0;
 
     int uprightWidth = 0, uprightHeight = 0;
@@ -132,7 +134,7 @@ struct FaceFinder::State {
 
     // Runs the landmark network on a crop; false when it sees no face there.
     bool follow(const Crop& crop, Track& track);
-    void findNewFaces(const FrameSettings& settings, const Box& region, bool hasRegion);
+    void findNewFaces(const FrameSettings& settings, const Box& region, bool hasRegion, std::uint64_t time);
     int takeNewFaces(const FrameSettings& settings, const Box& region, bool hasRegion);
     void lookCloser(const Box& region);
 };
@@ -282,15 +284,20 @@ void FaceFinder::State::lookCloser(const Box& region) {
     nextTile += looked;
 }
 
-void FaceFinder::State::findNewFaces(const FrameSettings& settings, const Box& region, bool hasRegion) {
+void FaceFinder::State::findNewFaces(const FrameSettings& settings, const Box& region, bool hasRegion,
+                                     std::uint64_t time) {
     // The whole region, fitted into the detector's square.
     const float width = region.right - region.left, height = region.bottom - region.top;
     const float longer = std::max(width, height);
     detections.clear();
     detector.detect(frame, pictureToFrame, region.left + (width - longer) / 2,
                     region.top + (height - longer) / 2, longer, detections);
+    // Closer looks are dear: while faces are followed, they are taken four times a second at most.
+    const bool closerLookDue =
+        tracks.empty() || time < lastCloserLook || time - lastCloserLook >= kCloserLookPeriod;
     if (takeNewFaces(settings, region, hasRegion) == 0 &&
-        static_cast<int>(tracks.size()) < settings.maxFaces) {
+        static_cast<int>(tracks.size()) < settings.maxFaces && closerLookDue) {
+        lastCloserLook = time;
         detections.clear();
         lookCloser(region);
         takeNewFaces(settings, region, hasRegion);
@@ -320,7 +327,7 @@ int FaceFinder::State::takeNewFaces(const FrameSettings& settings, const Box& re
         crop.angle = std::atan2(d.rightEye[1] - d.leftEye[1], d.rightEye[0] - d.leftEye[0]);
         tracks.emplace_back();
         // The detector's box is rougher than the landmarks' own: look once more from those.
-        if (follow(crop, tracks.back()) && follow(tracks.back().next, tracks.back())) {
+        if (follow(crop, tracks.back()) && follow(cropOf(tracks.back()), tracks.back())) {
             tracks.back().face.id = nextId++;
             ++taken;
         } else {
@@ -412,7 +419,7 @@ bool FaceFinder::process(std::span<const std::byte> frame, std::uint64_t timesta
         static_cast<double>(timestampMicroseconds - s.lastDetection) >= 1e6 / settings.detectionFps;
     if (s.tracks.size() < maxFaces && (s.tracks.empty() || due) && region.right > region.left &&
         region.bottom > region.top) {
-        s.findNewFaces(settings, region, hasRegion);
+        s.findNewFaces(settings, region, hasRegion, timestampMicroseconds);
         s.detectedOnce = true;
         s.lastDetection = timestampMicroseconds;
     }
