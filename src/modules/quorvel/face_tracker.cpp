@@ -35,6 +35,9 @@ constexpr float kNeutralShapeLimit = 0.15f;
 constexpr int kNeutralSettling = 30; // frames
 
 constexpr std::array kEyeCorners{std::array{263, 362}, std::array{33, 133}};
+constexpr std::array kIrises{473, 468};
+// From the eyeball's centre to the iris's: about an eyeball's radius.
+constexpr float kIrisDistance = 12.0f;
 constexpr std::array kIrisSideways{Feature::IrisSidewaysLeft, Feature::IrisSidewaysRight};
 constexpr std::array kIrisUp{Feature::IrisUpLeft, Feature::IrisUpRight};
 
@@ -114,6 +117,7 @@ void FaceTracker::update(std::span<const std::array<float, 3>> landmarks, const 
         head[i] = {headLandmarks_[i].x(), headLandmarks_[i].y(), headLandmarks_[i].z()};
     }
 
+    placeIrises(metric.points, head);
     const auto features = measureFeatures(head);
     for (int k = 0; k < kFeatureCount; ++k) {
         const float unit = isOpening(k) ? kOpeningUnit : kLengthUnit;
@@ -137,6 +141,27 @@ void FaceTracker::update(std::span<const std::array<float, 3>> landmarks, const 
     weights_ = solveBlendShapes(moved, rest);
     learnNeutral();
     placeEyes();
+}
+
+// The network's depths of the irises are poor, so each iris is put where its line of sight from the
+// camera meets its eyeball, a sphere behind the eye corners.
+void FaceTracker::placeIrises(std::span<const Eigen::Vector3f> camera, std::span<HeadPoint> head) {
+    for (int eye = 0; eye < 2; ++eye) {
+        const int iris = kIrises[eye];
+        if (static_cast<std::size_t>(iris) >= camera.size()) {
+            continue;
+        }
+        const Eigen::Vector3f corners =
+            (headLandmarks_[kEyeCorners[eye][0]] + headLandmarks_[kEyeCorners[eye][1]]) / 2;
+        const Eigen::Vector3f centre = rawPose_ * (corners - kEyeballDepth * Eigen::Vector3f::UnitZ());
+        const Eigen::Vector3f ray = camera[iris].normalized();
+        const float along = ray.dot(centre);
+        const float inside = along * along - (centre.squaredNorm() - kIrisDistance * kIrisDistance);
+        const float reach = along - std::sqrt(std::max(inside, 0.0f));
+        const Eigen::Vector3f placed = rawPose_.inverseApplied(reach * ray);
+        headLandmarks_[iris] = placed;
+        head[iris] = {placed.x(), placed.y(), placed.z()};
+    }
 }
 
 void FaceTracker::filterPose(const RigidPose& raw, float seconds) {

@@ -57,6 +57,7 @@ public:
     std::span<const Eigen::Vector3f> neutralLandmarks() const { return neutral_; }
 
 private:
+    void placeIrises(std::span<const Eigen::Vector3f> camera, std::span<HeadPoint> head);
     void filterPose(const RigidPose& raw, float seconds);
     void learnNeutral();
     void placeEyes();
