@@ -101,8 +101,10 @@ FaceFeatures measureFeatures(std::span<const HeadPoint> p) {
     f[Feature::LipGap] = distance(p[kUpperLipInner], p[kLowerLipInner]);
     f[Feature::UpperLipLeft] = p[kUpperLipLeft][1] - p[kNoseBase][1];
     f[Feature::UpperLipRight] = p[kUpperLipRight][1] - p[kNoseBase][1];
-    f[Feature::LowerLipLeft] = p[kLowerLipLeft][1] - p[kNoseBase][1];
-    f[Feature::LowerLipRight] = p[kLowerLipRight][1] - p[kNoseBase][1];
+    // The lower lip rides on the jaw for about half of the jaw's drop, so it is measured from
+    // halfway between the nose and the chin.
+    f[Feature::LowerLipLeft] = p[kLowerLipLeft][1] - 0.5f * (p[kNoseBase][1] + p[kChin][1]);
+    f[Feature::LowerLipRight] = p[kLowerLipRight][1] - 0.5f * (p[kNoseBase][1] + p[kChin][1]);
     f[Feature::UpperLipThickness] = distance(p[kUpperLipOuter], p[kUpperLipInner]);
     f[Feature::LowerLipThickness] = distance(p[kLowerLipInner], p[kLowerLipOuter]);
     f[Feature::LipsForward] = (p[kUpperLipOuter][2] + p[kLowerLipOuter][2]) / 2;
