@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <string>
 
 #include "modules/quorvel/face_mesh/face_mesh.h"
@@ -257,12 +258,36 @@ TEST_F(SessionTest, RefusesBadArguments) {
     EXPECT_EQ(CALL(quorvel_load_identity, session_, notAnIdentity), QUORVEL_INVALID_SAVE_DATA);
     EXPECT_EQ(CALL(quorvel_load_identity, session_, nullptr), QUORVEL_INVALID_PARAMETER);
 
-    // A closed session is no longer known, and closing the context first is allowed.
+    // A closed session is no longer known.
     QuorvelSessionHandle closed = session_;
     EXPECT_EQ(CALL(quorvel_close_session, closed), QUORVEL_SUCCESS);
     session_ = nullptr;
     EXPECT_EQ(CALL(quorvel_get_num_faces, closed, &number), QUORVEL_INVALID_SESSION);
     EXPECT_EQ(CALL(quorvel_close_session, closed), QUORVEL_INVALID_SESSION);
+}
+
+TEST_F(SessionTest, ASessionOutlivesItsContextAndSurvivesRandomFrames) {
+    ASSERT_EQ(CALL(quorvel_open_session_2d, context_, 96, 64, QUORVEL_YUV_420_888, 60.0f, &session_),
+              QUORVEL_SUCCESS);
+    ASSERT_EQ(CALL(quorvel_start_tracking, session_), QUORVEL_SUCCESS);
+    ASSERT_EQ(CALL(quorvel_close_context, context_), QUORVEL_SUCCESS);
+    context_ = nullptr;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> byte(0, 255), length(0, 96 * 64 * 2);
+    for (int i = 0; i < 40; ++i) {
+        std::vector<std::uint8_t> frame(static_cast<std::size_t>(length(random)) + 1);
+        for (auto& value : frame) {
+            value = static_cast<std::uint8_t>(byte(random));
+        }
+        const int fed = CALL(quorvel_feed_2d_frame, session_, frame.data(), int(frame.size()), time_);
+        EXPECT_TRUE(fed == QUORVEL_SUCCESS || fed == QUORVEL_INVALID_FRAME_DATA) << fed;
+        const int processed = CALL(quorvel_process_frame, session_);
+        EXPECT_EQ(processed, fed == QUORVEL_SUCCESS ? QUORVEL_SUCCESS : QUORVEL_INVALID_FRAME_DATA);
+        time_ += 33'333;
+        int faces = -1;
+        ASSERT_EQ(CALL(quorvel_get_num_faces, session_, &faces), QUORVEL_SUCCESS);
+        EXPECT_GE(faces, 0);
+    }
 }
 
 struct Seen {
