@@ -12,7 +12,7 @@ namespace {
 constexpr float kDegree = std::numbers::pi_v<float> / 180;
 
 // Head pose filters: a still head is held steady, a turning one followed at once.
-constexpr OneEuroSettings kTurnFilter{.minimumCutoff = 0.5f, .speedCoefficient = 0.1f};  // per degree/s
+constexpr OneEuroSettings kTurnFilter{.minimumCutoff = 0.5f, .speedCoefficient = 0.2f};  // per degree/s
 constexpr OneEuroSettings kMoveFilter{.minimumCutoff = 0.5f, .speedCoefficient = 0.03f}; // per mm/s
 constexpr OneEuroSettings kSpeedEstimate{.minimumCutoff = 2.0f};
 // Measures are filtered in units of a typical movement of each.
@@ -74,11 +74,7 @@ FaceFeatures canonicalFeatures(const HeadModel& model) {
 }
 
 FaceTracker::FaceTracker(const HeadModel& model)
-    : model_(&model),
-      resting_(canonicalFeatures(model)),
-      neutral_(model.points),
-      turnSpeed_(kSpeedEstimate),
-      moveSpeed_(kSpeedEstimate) {
+    : model_(&model), resting_(canonicalFeatures(model)), neutral_(model.points), moveSpeed_(kSpeedEstimate) {
     featureFilters_.fill(OneEuroFilter(kFeatureFilter));
     gazeFilters_.fill(OneEuroFilter(kGazeFilter));
     filteredFeatures_ = resting_.resting();
@@ -170,8 +166,11 @@ void FaceTracker::filterPose(const RigidPose& raw, float seconds) {
         previousRawPose_ = raw;
         return;
     }
+    // Speeds are averaged as vectors, so that noise, which turns every way, cancels out.
     const Eigen::AngleAxisf turned(previousRawPose_.rotation.transpose() * raw.rotation);
-    const float turnSpeed = turnSpeed_.filter(turned.angle() / kDegree / seconds, seconds);
+    turnVelocity_ += lowPassShare(kSpeedEstimate.minimumCutoff, seconds) *
+                     (turned.axis() * (turned.angle() / kDegree / seconds) - turnVelocity_);
+    const float turnSpeed = turnVelocity_.norm();
     const float moveSpeed =
         moveSpeed_.filter((raw.translation - previousRawPose_.translation).norm() / seconds, seconds);
     previousRawPose_ = raw;

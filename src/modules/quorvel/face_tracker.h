@@ -76,7 +76,8 @@ private:
     RigidPose rawPose_;
     RigidPose filteredPose_;
     RigidPose previousRawPose_;
-    OneEuroFilter turnSpeed_, moveSpeed_;
+    Eigen::Vector3f turnVelocity_ = Eigen::Vector3f::Zero(); // degrees a second, about head axes
+    OneEuroFilter moveSpeed_;
     std::array<RigidPose, 2> eyePoses_;
     Eigen::Vector3f lookAt_ = Eigen::Vector3f::Zero();
     BlendShapeWeights weights_{};
