@@ -13,7 +13,8 @@
 //
 // Routines started by a component are stepped once per frame after every update; they end when the
 // component is destroyed or its object becomes inactive. Delayed calls (invoke) run at the start
-// of the first frame that finds them due by the app's clock, while the component lives.
+// of the first frame that finds them due by the app's clock, while the component lives; one that
+// falls due while its object is inactive is dropped.
 //
 // A component that can be copied by instantiate() derives from Cloneable<Self>; one that holds
 // handles into its own hierarchy overrides remapReferences() to point them at the copies.

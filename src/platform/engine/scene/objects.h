@@ -1,9 +1,10 @@
 // Making, copying, finding and destroying scene objects.
 //
-// destroy() takes effect at the end of the frame: the object works until then, but its handles
-// are empty at once so that nothing new reaches it. destroyImmediate() runs onDisable and
-// onDestroy at once. Both are safe inside any callback, for any object, the caller's own among
-// them. Destroying an object destroys its components and its children.
+// destroy() takes effect at the end of the frame (or once its delay has passed): the object works
+// until then, and its handles turn empty when it goes. destroyImmediate() runs onDisable and
+// onDestroy and empties the handles at once. Both are safe inside any callback, for any object, the
+// caller's own among them; the memory is given back at the end of the frame. Destroying an object
+// destroys its components and its children.
 //
 // Main thread only.
 #pragma once
