@@ -239,6 +239,45 @@ TEST_F(BundleTest, RemoteBundlesAreCheckedKeptAndLoadOffline) {
     EXPECT_FALSE(std::filesystem::exists(folder / "cache" / (hashOf(bytes) + ".glb")));
 }
 
+TEST_F(BundleTest, CataloguesLoadFromFilesAndTheServer) {
+    files::makeFolders(folder / "local");
+    files::makeFolders(folder / "server/addressable");
+    const auto bytes = skinnedBox().build();
+    files::writeAtomically(folder / "local/box.glb", std::span<const std::byte>(bytes));
+    files::writeAtomically(folder / "local/catalogue.json",
+                           std::string_view(R"({"bundles": {"Characters/box": {"bundle": "box.glb"}}})"));
+    files::writeAtomically(folder / "server/addressable/catalog.json",
+                           std::string_view(R"({"bundles": {"Scenes/box": {"bundle": "box.glb"}}})"));
+    asset_bundles::configure(
+        {.runtimeFolder = folder / "local", .fetcher = std::make_shared<FolderFetcher>(folder / "server")});
+    std::vector<ResourceType> kinds;
+    asset_bundles::setAddressHook([&](const AssetLocation& location) {
+        kinds.push_back(location.type);
+        return location.internalId;
+    });
+    auto local = asset_bundles::loadCatalogue("catalogue.json");
+    asset_bundles::finishPendingWork();
+    ASSERT_TRUE(local.isResolved()) << errorMessage(local.failure());
+    auto model = asset_bundles::instantiate("Characters/box");
+    asset_bundles::finishPendingWork();
+    ASSERT_TRUE(model.isResolved()) << errorMessage(model.failure());
+    EXPECT_EQ(model.value()->name(), "box");
+    asset_bundles::releaseInstance(*model.value());
+
+    auto remote = asset_bundles::loadCatalogue("https://cdn.example/addressable/catalog.json");
+    asset_bundles::finishPendingWork();
+    ASSERT_TRUE(remote.isResolved()) << errorMessage(remote.failure());
+    auto scene = asset_bundles::instantiate("Scenes/box");
+    // The new catalogue replaced the old, and the released bundle has left memory.
+    auto gone = asset_bundles::instantiate("Characters/box");
+    asset_bundles::finishPendingWork();
+    EXPECT_TRUE(scene.isResolved());
+    EXPECT_TRUE(gone.isRejected());
+    EXPECT_EQ(kinds, (std::vector<ResourceType>{ResourceType::Catalogue, ResourceType::AssetBundle,
+                                                ResourceType::Catalogue, ResourceType::AssetBundle,
+                                                ResourceType::AssetBundle}));
+}
+
 TEST_F(BundleTest, LocalBundlesAndMaterials) {
     files::makeFolders(folder / "local");
     const auto bytes = skinnedBox(0.2f, 0.4f, 0.6f).build();
