@@ -198,6 +198,12 @@ void ComponentElement::unmount() {
     Element::unmount();
 }
 
+void ComponentElement::update(const Widget& widget) {
+    Element::update(widget);
+    dirty_ = true;
+    rebuild();
+}
+
 void ComponentElement::visitChildren(const std::function<void(Element&)>& visit) {
     if (child_)
         visit(*child_);

@@ -29,6 +29,7 @@ public:
             context.canvas.drawPicture(picture, dst);
         context.canvas.restore();
     }
+    bool hitTestSelf(Offset) override { return true; }
     double maxIntrinsicWidth(double) override { return width.value_or(picture.size().width); }
     double minIntrinsicWidth(double h) override { return maxIntrinsicWidth(h); }
     double maxIntrinsicHeight(double) override { return height.value_or(picture.size().height); }

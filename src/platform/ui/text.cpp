@@ -25,6 +25,7 @@ public:
         layout_.reset();
         markNeedsLayout();
     }
+    bool hitTestSelf(Offset) override { return true; }
     double minIntrinsicWidth(double) override { return measure(kInfinity).minIntrinsicWidth(); }
     double maxIntrinsicWidth(double) override { return measure(kInfinity).maxIntrinsicWidth(); }
     double minIntrinsicHeight(double w) override { return measure(w).size().height; }

@@ -210,6 +210,7 @@ public:
     using Element::Element;
     void mount(Element* parent, Window& window) override;
     void unmount() override;
+    void update(const Widget& widget) override;
     void visitChildren(const std::function<void(Element&)>& visit) override;
     RenderObject* renderObject() override { return child_ ? child_->renderObject() : nullptr; }
 
