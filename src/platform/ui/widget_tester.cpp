@@ -110,11 +110,8 @@ std::vector<Element*> WidgetTester::findAll(const Finder& finder) {
     std::vector<Element*> out;
     std::function<void(Element&)> visit = [&](Element& e) {
         // Offstage subtrees are not on the screen.
-        if (auto* r = dynamic_cast<RenderObjectElementBase*>(&e); r && r->renderObject()) {
-            RenderObject* ro = r->renderObject();
-            if (ro->parent() && !ro->parent()->isChildVisible(*ro))
-                return;
-        }
+        if (RenderObject* ro = e.renderObject(); ro && ro->parent() && !ro->parent()->isChildVisible(*ro))
+            return;
         if (finder.matches(e))
             out.push_back(&e);
         e.visitChildren(visit);
