@@ -221,6 +221,59 @@ void AnimationController::removeStatusListener(std::uint64_t id) {
     statusListeners_.erase(id);
 }
 
+void ProxyAnimation::setParent(std::shared_ptr<Animation<double>> parent) {
+    if (parent == parent_)
+        return;
+    double before = value();
+    AnimationStatus statusBefore = status();
+    if (parent_) {
+        parent_->removeListener(parentListener_);
+        parent_->removeStatusListener(parentStatusListener_);
+    }
+    parent_ = std::move(parent);
+    if (parent_) {
+        std::weak_ptr<bool> alive = alive_;
+        parentListener_ = parent_->addListener([this, alive] {
+            if (alive.expired())
+                return;
+            auto copy = listeners_;
+            for (auto& [id, l] : copy)
+                if (listeners_.count(id))
+                    l();
+        });
+        parentStatusListener_ = parent_->addStatusListener([this, alive](AnimationStatus s) {
+            if (alive.expired())
+                return;
+            auto copy = statusListeners_;
+            for (auto& [id, l] : copy)
+                if (statusListeners_.count(id))
+                    l(s);
+        });
+    }
+    if (value() != before) {
+        auto copy = listeners_;
+        for (auto& [id, l] : copy)
+            if (listeners_.count(id))
+                l();
+    }
+    if (status() != statusBefore) {
+        auto copy = statusListeners_;
+        for (auto& [id, l] : copy)
+            if (statusListeners_.count(id))
+                l(status());
+    }
+}
+
+std::uint64_t ProxyAnimation::addListener(std::function<void()> listener) {
+    listeners_[next_] = std::move(listener);
+    return next_++;
+}
+
+std::uint64_t ProxyAnimation::addStatusListener(std::function<void(AnimationStatus)> listener) {
+    statusListeners_[next_] = std::move(listener);
+    return next_++;
+}
+
 CurvedAnimation::CurvedAnimation(std::shared_ptr<Animation<double>> parent, Curve curve,
                                  std::optional<Curve> reverseCurve)
     : parent_(std::move(parent)), curve_(std::move(curve)), reverseCurve_(std::move(reverseCurve)) {}

@@ -168,6 +168,33 @@ private:
     AnimationStatus status_;
 };
 
+// Follows whichever animation it is given, and keeps its listeners across the change; with none
+// it stands at `fallback`.
+class ProxyAnimation : public Animation<double> {
+public:
+    explicit ProxyAnimation(double fallback = 0) : fallback_(fallback) {}
+    ~ProxyAnimation() override { setParent(nullptr); }
+    void setParent(std::shared_ptr<Animation<double>> parent);
+    const std::shared_ptr<Animation<double>>& parent() const { return parent_; }
+    double value() const override { return parent_ ? parent_->value() : fallback_; }
+    AnimationStatus status() const override {
+        return parent_ ? parent_->status() : fallback_ >= 1 ? AnimationStatus::Completed : AnimationStatus::Dismissed;
+    }
+    std::uint64_t addListener(std::function<void()> listener) override;
+    void removeListener(std::uint64_t id) override { listeners_.erase(id); }
+    std::uint64_t addStatusListener(std::function<void(AnimationStatus)> listener) override;
+    void removeStatusListener(std::uint64_t id) override { statusListeners_.erase(id); }
+
+private:
+    std::shared_ptr<Animation<double>> parent_;
+    double fallback_;
+    std::uint64_t parentListener_ = 0, parentStatusListener_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::map<std::uint64_t, std::function<void()>> listeners_;
+    std::map<std::uint64_t, std::function<void(AnimationStatus)>> statusListeners_;
+    std::uint64_t next_ = 1;
+};
+
 inline double lerpValue(double a, double b, double t) {
     return a + (b - a) * t;
 }

@@ -60,6 +60,7 @@ struct Window::Impl : WindowInternals {
     Widget userRoot;
     std::unique_ptr<Element> root;
     std::vector<Element*> dirty;
+    std::vector<Element*> building;
     std::vector<Ticker*> tickers;
     std::vector<std::function<void()>> postFrame;
     std::vector<Rect> pendingDamage;
@@ -209,6 +210,9 @@ void Window::scheduleBuild(Element& element) {
 
 void Window::forgetElement(Element& element) {
     std::erase(impl_->dirty, &element);
+    for (auto& e : impl_->building)
+        if (e == &element)
+            e = nullptr;
 }
 
 void Window::addDamage(const Rect& windowRect) {
@@ -239,27 +243,23 @@ bool Window::needsFrame() const {
 
 void Window::buildDirty() {
     for (int round = 0; !impl_->dirty.empty() && round < 100; ++round) {
-        std::vector<Element*> batch = std::move(impl_->dirty);
+        impl_->building = std::move(impl_->dirty);
         impl_->dirty.clear();
+        auto& batch = impl_->building;
         std::sort(batch.begin(), batch.end(), [](Element* a, Element* b) { return a->depth() < b->depth(); });
         batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
         for (std::size_t i = 0; i < batch.size(); ++i) {
+            // An element that an earlier rebuild removed has been forgotten (set to null).
             Element* e = batch[i];
-            // An element rebuilt earlier in the batch may have unmounted this one.
-            if (std::find(impl_->dirty.begin(), impl_->dirty.end(), e) != impl_->dirty.end())
+            if (!e)
                 continue;
             try {
                 e->rebuild();
             } catch (...) {
                 logFailure("a rebuild");
             }
-            // Forget elements that this rebuild removed.
-            for (std::size_t j = i + 1; j < batch.size(); ++j)
-                if (batch[j] && !batch[j]->mounted())
-                    batch[j] = nullptr;
-            while (i + 1 < batch.size() && !batch[i + 1])
-                batch.erase(batch.begin() + long(i) + 1);
         }
+        impl_->building.clear();
     }
 }
 
