@@ -87,7 +87,8 @@ void AnimationController::forward(std::optional<double> from) {
         value_ = std::clamp(*from, options_.lowerBound, options_.upperBound);
     double span = options_.upperBound - options_.lowerBound;
     double part = span > 0 ? (options_.upperBound - value_) / span : 0;
-    run(options_.upperBound, std::chrono::duration_cast<Duration>(options_.duration * part), Curves::linear, true);
+    run(options_.upperBound, std::chrono::duration_cast<Duration>(options_.duration * part), Curves::linear,
+        true);
 }
 
 void AnimationController::reverse(std::optional<double> from) {
@@ -102,8 +103,8 @@ void AnimationController::reverse(std::optional<double> from) {
 void AnimationController::animateTo(double target, std::optional<Duration> duration, Curve curve) {
     double span = options_.upperBound - options_.lowerBound;
     double part = span > 0 ? std::abs(target - value_) / span : 0;
-    run(target, duration.value_or(std::chrono::duration_cast<Duration>(options_.duration * part)), std::move(curve),
-        true);
+    run(target, duration.value_or(std::chrono::duration_cast<Duration>(options_.duration * part)),
+        std::move(curve), true);
 }
 
 void AnimationController::animateBack(double target, std::optional<Duration> duration, Curve curve) {
@@ -165,7 +166,8 @@ void AnimationController::tick(Duration elapsed) {
         notify();
         return;
     }
-    double t = std::chrono::duration<double>(elapsed).count() / std::chrono::duration<double>(run_.duration).count();
+    double t =
+        std::chrono::duration<double>(elapsed).count() / std::chrono::duration<double>(run_.duration).count();
     if (t >= 1) {
         ticker_.stop();
         value_ = run_.to;

@@ -93,8 +93,10 @@ public:
     void forward(std::optional<double> from = std::nullopt);
     void reverse(std::optional<double> from = std::nullopt);
     // Runs to `target` over the part of the duration that the distance takes, or `duration`.
-    void animateTo(double target, std::optional<Duration> duration = std::nullopt, Curve curve = Curves::linear);
-    void animateBack(double target, std::optional<Duration> duration = std::nullopt, Curve curve = Curves::linear);
+    void animateTo(double target, std::optional<Duration> duration = std::nullopt,
+                   Curve curve = Curves::linear);
+    void animateBack(double target, std::optional<Duration> duration = std::nullopt,
+                     Curve curve = Curves::linear);
     // Lower to upper bound again and again (back and forth when `reverse`).
     void repeat(bool reverse = false);
     // Stops where it is; the status stays as it was.
@@ -133,7 +135,8 @@ private:
 // A parent's value passed through a curve (`reverseCurve` while it runs in reverse).
 class CurvedAnimation : public Animation<double> {
 public:
-    CurvedAnimation(std::shared_ptr<Animation<double>> parent, Curve curve, std::optional<Curve> reverseCurve = {});
+    CurvedAnimation(std::shared_ptr<Animation<double>> parent, Curve curve,
+                    std::optional<Curve> reverseCurve = {});
     double value() const override;
     AnimationStatus status() const override { return parent_->status(); }
     std::uint64_t addListener(std::function<void()> l) override { return parent_->addListener(std::move(l)); }
@@ -178,7 +181,9 @@ public:
     const std::shared_ptr<Animation<double>>& parent() const { return parent_; }
     double value() const override { return parent_ ? parent_->value() : fallback_; }
     AnimationStatus status() const override {
-        return parent_ ? parent_->status() : fallback_ >= 1 ? AnimationStatus::Completed : AnimationStatus::Dismissed;
+        return parent_          ? parent_->status()
+               : fallback_ >= 1 ? AnimationStatus::Completed
+                                : AnimationStatus::Dismissed;
     }
     std::uint64_t addListener(std::function<void()> listener) override;
     void removeListener(std::uint64_t id) override { listeners_.erase(id); }

@@ -19,6 +19,10 @@ namespace pelmora::ui {
 
 class FocusManager;
 
+// What kind of keyboard a field would like the host to show. Only a hint: no character is refused
+// because of it.
+enum class TextInputType { Text, Number, Phone, Email, Url, Multiline, VisiblePassword };
+
 class FocusNode {
 public:
     explicit FocusNode(std::string label = {});
@@ -42,6 +46,7 @@ public:
     std::function<void(const TextEditingEvent&)> onComposing;
     // Where the node is on the window, for traversal; empty while it is not shown.
     std::function<std::optional<Rect>()> bounds;
+    TextInputType keyboard = TextInputType::Text;
     // The scope it belongs to (set when it is attached); 0 is the window's own.
     std::uintptr_t scope = 0;
 

@@ -17,7 +17,8 @@ public:
         if (hitChild || behavior != HitTestBehavior::DeferToChild)
             result.add(*this);
         // A translucent listener lets what lies below be hit too.
-        return behavior == HitTestBehavior::Translucent ? hitChild : hitChild || behavior == HitTestBehavior::Opaque;
+        return behavior == HitTestBehavior::Translucent ? hitChild
+                                                        : hitChild || behavior == HitTestBehavior::Opaque;
     }
 };
 
@@ -27,11 +28,20 @@ public:
     void handleEvent(const PointerEvent& e) override {
         const PointerCallback* c = nullptr;
         switch (e.phase) {
-        case PointerPhase::Down: c = &callbacks.onPointerDown; break;
-        case PointerPhase::Move: c = &callbacks.onPointerMove; break;
-        case PointerPhase::Up: c = &callbacks.onPointerUp; break;
-        case PointerPhase::Cancel: c = &callbacks.onPointerCancel; break;
-        default: break;
+        case PointerPhase::Down:
+            c = &callbacks.onPointerDown;
+            break;
+        case PointerPhase::Move:
+            c = &callbacks.onPointerMove;
+            break;
+        case PointerPhase::Up:
+            c = &callbacks.onPointerUp;
+            break;
+        case PointerPhase::Cancel:
+            c = &callbacks.onPointerCancel;
+            break;
+        default:
+            break;
         }
         if (c && *c)
             (*c)(e);
@@ -70,8 +80,8 @@ public:
         } else {
             longPress.reset();
         }
-        auto drag = [](std::unique_ptr<DragGestureRecognizer>& r, DragAxis axis, auto start, auto update, auto end,
-                       Callback cancel) {
+        auto drag = [](std::unique_ptr<DragGestureRecognizer>& r, DragAxis axis, auto start, auto update,
+                       auto end, Callback cancel) {
             if (start || update || end) {
                 if (!r)
                     r = std::make_unique<DragGestureRecognizer>(axis);
@@ -108,7 +118,8 @@ std::unique_ptr<RenderObject> Listener::createRenderObject() const {
 
 void Listener::updateRenderObject(RenderObject& render) const {
     auto& r = static_cast<RenderListener&>(render);
-    r.callbacks = Listener{onPointerDown, onPointerMove, onPointerUp, onPointerCancel, onPointerSignal, behavior};
+    r.callbacks =
+        Listener{onPointerDown, onPointerMove, onPointerUp, onPointerCancel, onPointerSignal, behavior};
     r.behavior = behavior;
 }
 

@@ -93,9 +93,10 @@ struct ModalScopeView {
                 return SizedBox{};
             if (!page)
                 page = RoutePage{widget().route, generation};
-            return RouteScope{.route = r.get(),
-                              .child = FocusScope{.child = r->buildTransitions(context, r->animation(),
-                                                                               r->secondaryAnimation(), page)}};
+            return RouteScope{
+                .route = r.get(),
+                .child = FocusScope{
+                    .child = r->buildTransitions(context, r->animation(), r->secondaryAnimation(), page)}};
         }
     };
 };
@@ -112,11 +113,11 @@ struct ModalBarrierView {
         if (color) {
             auto animation = r->animation();
             Color c = *color;
-            fill = AnimatedBuilder{.animation = animation,
-                                   .builder = [animation, c](BuildContext&, const Widget&) -> Widget {
-                                       double t = animation ? animation->value() : 1;
-                                       return ColoredBox{.color = c.withAlpha(int(c.alpha() * t)), .child = SizedBox::expand()};
-                                   }};
+            fill = AnimatedBuilder{
+                .animation = animation, .builder = [animation, c](BuildContext&, const Widget&) -> Widget {
+                    double t = animation ? animation->value() : 1;
+                    return ColoredBox{.color = c.withAlpha(int(c.alpha() * t)), .child = SizedBox::expand()};
+                }};
         }
         bool dismissible = r->barrierDismissible();
         return GestureDetector{.onTap =
@@ -151,9 +152,10 @@ std::vector<std::shared_ptr<OverlayEntry>> ModalRoute::install() {
         if (status == AnimationStatus::Dismissed && route->popping_)
             route->finished();
     });
-    entries_ = {std::make_shared<OverlayEntry>([self](BuildContext&) { return Widget(ModalBarrierView{self}); }),
-                std::make_shared<OverlayEntry>([self](BuildContext&) { return Widget(ModalScopeView{self}); }, false,
-                                               maintainState())};
+    entries_ = {
+        std::make_shared<OverlayEntry>([self](BuildContext&) { return Widget(ModalBarrierView{self}); }),
+        std::make_shared<OverlayEntry>([self](BuildContext&) { return Widget(ModalScopeView{self}); }, false,
+                                       maintainState())};
     return entries_;
 }
 
@@ -184,8 +186,8 @@ void ModalRoute::dispose() {
     Route::dispose();
 }
 
-Widget ModalRoute::buildTransitions(BuildContext&, std::shared_ptr<Animation<double>>, std::shared_ptr<Animation<double>>,
-                                    const Widget& child) {
+Widget ModalRoute::buildTransitions(BuildContext&, std::shared_ptr<Animation<double>>,
+                                    std::shared_ptr<Animation<double>>, const Widget& child) {
     return child;
 }
 
@@ -227,11 +229,13 @@ bool PageRoute::canTransitionFrom(const Route& previous) const {
 
 Widget PageRouteBuilder::buildPage(BuildContext& context, std::shared_ptr<Animation<double>> animation,
                                    std::shared_ptr<Animation<double>> secondaryAnimation) {
-    return options_.pageBuilder ? options_.pageBuilder(context, animation, secondaryAnimation) : Widget(SizedBox{});
+    return options_.pageBuilder ? options_.pageBuilder(context, animation, secondaryAnimation)
+                                : Widget(SizedBox{});
 }
 
 Widget PageRouteBuilder::buildTransitions(BuildContext& context, std::shared_ptr<Animation<double>> animation,
-                                          std::shared_ptr<Animation<double>> secondaryAnimation, const Widget& child) {
+                                          std::shared_ptr<Animation<double>> secondaryAnimation,
+                                          const Widget& child) {
     if (options_.transitionsBuilder)
         return options_.transitionsBuilder(context, animation, secondaryAnimation, child);
     return child;
@@ -240,11 +244,12 @@ Widget PageRouteBuilder::buildTransitions(BuildContext& context, std::shared_ptr
 std::shared_ptr<PageRouteBuilder> PageRouteBuilder::simple(WidgetBuilder page, RouteSettings settings) {
     return make({.settings = std::move(settings),
                  .pageBuilder = [page](BuildContext& c, auto, auto) { return page(c); },
-                 .transitionsBuilder =
-                     [](BuildContext&, std::shared_ptr<Animation<double>> animation, auto, const Widget& child) -> Widget {
-                         auto curved = std::make_shared<CurvedAnimation>(animation, Curves::fastOutSlowIn);
-                         return SlideTransition{.position = Tween<Offset>{{1, 0}, {0, 0}}.animate(curved), .child = child};
-                     }});
+                 .transitionsBuilder = [](BuildContext&, std::shared_ptr<Animation<double>> animation, auto,
+                                          const Widget& child) -> Widget {
+                     auto curved = std::make_shared<CurvedAnimation>(animation, Curves::fastOutSlowIn);
+                     return SlideTransition{.position = Tween<Offset>{{1, 0}, {0, 0}}.animate(curved),
+                                            .child = child};
+                 }});
 }
 
 // RouteObserver
@@ -284,7 +289,8 @@ void RouteObserver::unsubscribe(RouteAware& aware) {
 NavigatorState* Navigator::maybeOf(BuildContext& context, bool root) {
     if (auto* self = dynamic_cast<NavigatorStateImpl*>(context.element().state()); self && !root)
         return self;
-    return root ? context.findRootAncestorState<NavigatorStateImpl>() : context.findAncestorState<NavigatorStateImpl>();
+    return root ? context.findRootAncestorState<NavigatorStateImpl>()
+                : context.findAncestorState<NavigatorStateImpl>();
 }
 
 NavigatorState& Navigator::of(BuildContext& context, bool root) {
@@ -375,7 +381,8 @@ void NavigatorStateImpl::updateSecondary() {
 
 Promise<std::any> NavigatorStateImpl::push(std::shared_ptr<Route> route) {
     if (!route)
-        return Promise<std::any>::rejected(std::make_exception_ptr(std::invalid_argument("no route to push")));
+        return Promise<std::any>::rejected(
+            std::make_exception_ptr(std::invalid_argument("no route to push")));
     Route* previous = top();
     route->attach(this);
     auto entries = route->install();
@@ -402,14 +409,16 @@ Promise<std::any> NavigatorStateImpl::pushNamed(const std::string& name, std::an
     auto route = routeFor({name, std::move(arguments)});
     if (!route) {
         log::error("the navigator has no route named " + name);
-        return Promise<std::any>::rejected(std::make_exception_ptr(std::invalid_argument("no route named " + name)));
+        return Promise<std::any>::rejected(
+            std::make_exception_ptr(std::invalid_argument("no route named " + name)));
     }
     return push(route);
 }
 
 Promise<std::any> NavigatorStateImpl::pushReplacement(std::shared_ptr<Route> route, std::any result) {
     if (!route)
-        return Promise<std::any>::rejected(std::make_exception_ptr(std::invalid_argument("no route to push")));
+        return Promise<std::any>::rejected(
+            std::make_exception_ptr(std::invalid_argument("no route to push")));
     std::shared_ptr<Route> old = history_.empty() ? nullptr : history_.back();
     auto promise = push(route);
     if (old) {
@@ -438,11 +447,13 @@ Promise<std::any> NavigatorStateImpl::pushReplacement(std::shared_ptr<Route> rou
     return promise;
 }
 
-Promise<std::any> NavigatorStateImpl::pushReplacementNamed(const std::string& name, std::any arguments, std::any result) {
+Promise<std::any> NavigatorStateImpl::pushReplacementNamed(const std::string& name, std::any arguments,
+                                                           std::any result) {
     auto route = routeFor({name, std::move(arguments)});
     if (!route) {
         log::error("the navigator has no route named " + name);
-        return Promise<std::any>::rejected(std::make_exception_ptr(std::invalid_argument("no route named " + name)));
+        return Promise<std::any>::rejected(
+            std::make_exception_ptr(std::invalid_argument("no route named " + name)));
     }
     return pushReplacement(route, std::move(result));
 }

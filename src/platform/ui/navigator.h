@@ -87,7 +87,8 @@ public:
     virtual Widget buildPage(BuildContext& context, std::shared_ptr<Animation<double>> animation,
                              std::shared_ptr<Animation<double>> secondaryAnimation) = 0;
     virtual Widget buildTransitions(BuildContext& context, std::shared_ptr<Animation<double>> animation,
-                                    std::shared_ptr<Animation<double>> secondaryAnimation, const Widget& child);
+                                    std::shared_ptr<Animation<double>> secondaryAnimation,
+                                    const Widget& child);
 
     // The animation of this route's push and pop, and that of the route above it.
     std::shared_ptr<Animation<double>> animation() const { return controller_; }
@@ -155,7 +156,8 @@ public:
     Widget buildPage(BuildContext& context, std::shared_ptr<Animation<double>> animation,
                      std::shared_ptr<Animation<double>> secondaryAnimation) override;
     Widget buildTransitions(BuildContext& context, std::shared_ptr<Animation<double>> animation,
-                            std::shared_ptr<Animation<double>> secondaryAnimation, const Widget& child) override;
+                            std::shared_ptr<Animation<double>> secondaryAnimation,
+                            const Widget& child) override;
 
 private:
     Options options_;
@@ -219,8 +221,10 @@ public:
     Promise<std::any> push(std::shared_ptr<Route> route);
     Promise<std::any> pushNamed(const std::string& name, std::any arguments = {});
     Promise<std::any> pushReplacement(std::shared_ptr<Route> route, std::any result = {});
-    Promise<std::any> pushReplacementNamed(const std::string& name, std::any arguments = {}, std::any result = {});
-    Promise<std::any> pushAndRemoveUntil(std::shared_ptr<Route> route, const std::function<bool(Route&)>& keep);
+    Promise<std::any> pushReplacementNamed(const std::string& name, std::any arguments = {},
+                                           std::any result = {});
+    Promise<std::any> pushAndRemoveUntil(std::shared_ptr<Route> route,
+                                         const std::function<bool(Route&)>& keep);
     // Pops the top route; false when there is only one.
     bool pop(std::any result = {});
     bool canPop() const { return history_.size() > 1; }

@@ -57,7 +57,9 @@ struct EntryView {
         }
 
     private:
-        void attach() { widget().entry->setRebuild(guard([this] { setState(); })); }
+        void attach() {
+            widget().entry->setRebuild(guard([this] { setState(); }));
+        }
     };
 };
 
@@ -116,7 +118,8 @@ Widget Overlay::State::build(BuildContext&) {
     bool covered = false;
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
         auto& e = *it;
-        Widget view = EntryView{.entry = e, .key = Key::number(std::int64_t(reinterpret_cast<std::intptr_t>(e.get())))};
+        Widget view =
+            EntryView{.entry = e, .key = Key::number(std::int64_t(reinterpret_cast<std::intptr_t>(e.get())))};
         if (!covered) {
             onstage.insert(onstage.begin(), view);
             covered = e->opaque();

@@ -228,7 +228,7 @@ void ScrollPosition::startBallistic(double velocity) {
     ScrollPhysics::Kind kind = physics_.resolved();
     if (physics_.pageSnapping && pageExtent() > 0) {
         double page = metrics_.pixels / pageExtent();
-        double target = velocity > kMinFlingVelocity * 6   ? std::ceil(page)
+        double target = velocity > kMinFlingVelocity * 6    ? std::ceil(page)
                         : velocity < -kMinFlingVelocity * 6 ? std::floor(page)
                                                             : std::round(page);
         motion_ = Motion::Animate;
@@ -307,7 +307,9 @@ void ScrollPosition::tick(Duration elapsed) {
         }
         break;
     }
-    case Motion::None: ticker_.stop(); break;
+    case Motion::None:
+        ticker_.stop();
+        break;
     }
 }
 

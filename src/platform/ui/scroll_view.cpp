@@ -111,7 +111,9 @@ public:
     std::size_t builtCount() const { return items_.size(); }
 
 protected:
-    std::unique_ptr<RenderObject> createRenderObject() override { return widget_.as<Viewport>()->createRenderObject(); }
+    std::unique_ptr<RenderObject> createRenderObject() override {
+        return widget_.as<Viewport>()->createRenderObject();
+    }
     void updateRenderObject(RenderObject& r) override { widget_.as<Viewport>()->updateRenderObject(r); }
     std::vector<const Widget*> childWidgets() const override { return {}; }
     void performRebuild() override {
@@ -262,7 +264,8 @@ Size ViewportElement::layoutItems(const BoxConstraints& c) {
         if (fixed) {
             int rows = (cfg.count + n - 1) / n;
             if (rows > 0 && stride > 0) {
-                double start = pixels - kCacheExtent - before, end = pixels + viewportMain + kCacheExtent - before;
+                double start = pixels - kCacheExtent - before,
+                       end = pixels + viewportMain + kCacheExtent - before;
                 int first = std::clamp(int(std::floor(start / stride)), 0, rows - 1);
                 int last = std::clamp(int(std::floor(end / stride)), 0, rows - 1);
                 BoxConstraints cell = vertical ? BoxConstraints::tight({cellCross, *fixed})
@@ -375,7 +378,8 @@ struct Scrollable {
             if (auto* pages = dynamic_cast<PageController*>(w.controller.get()))
                 position_->initialPage = pages->initialPage();
             position_->onChanged = guard([this] { changed(); });
-            position_->onNotify = guard([this](const ScrollNotification& n) { dispatchScrollNotification(context(), n); });
+            position_->onNotify =
+                guard([this](const ScrollNotification& n) { dispatchScrollNotification(context(), n); });
             attach(w.controller);
         }
         void didUpdateWidget(const Scrollable& old) override {
@@ -385,7 +389,7 @@ struct Scrollable {
                 attach(widget().controller);
             }
             ScrollPhysics physics = widget().physics;
-            
+
             position_->setPhysics(physics);
         }
         void dispose() override {
@@ -400,8 +404,10 @@ struct Scrollable {
             if (position_->physics().resolved() == ScrollPhysics::Kind::Never)
                 return viewport;
             auto start = guard([this](const DragStartDetails&) { position_->dragStart(); });
-            auto update = guard([this](const DragUpdateDetails& d) { position_->dragUpdate(-d.primaryDelta.value_or(0)); });
-            auto end = guard([this](const DragEndDetails& d) { position_->dragEnd(-d.primaryVelocity.value_or(0)); });
+            auto update = guard(
+                [this](const DragUpdateDetails& d) { position_->dragUpdate(-d.primaryDelta.value_or(0)); });
+            auto end = guard(
+                [this](const DragEndDetails& d) { position_->dragEnd(-d.primaryVelocity.value_or(0)); });
             auto cancel = guard([this] { position_->dragEnd(0); });
             if (w.config.axis == Axis::Vertical)
                 return GestureDetector{.onVerticalDragStart = start,

@@ -54,7 +54,8 @@ Widget ScaleTransition::build(BuildContext&) const {
     return AnimatedBuilder{.animation = s,
                            .builder = [s, a](BuildContext&, const Widget& child) -> Widget {
                                double k = s ? s->value() : 1.0;
-                               return Transform{.transform = Matrix::scaling(k, k), .alignment = a, .child = child};
+                               return Transform{
+                                   .transform = Matrix::scaling(k, k), .alignment = a, .child = child};
                            },
                            .child = child};
 }
@@ -65,14 +66,16 @@ Widget RotationTransition::build(BuildContext&) const {
     return AnimatedBuilder{.animation = t,
                            .builder = [t, a](BuildContext&, const Widget& child) -> Widget {
                                double angle = (t ? t->value() : 0.0) * 2 * std::numbers::pi;
-                               return Transform{.transform = Matrix::rotation(angle), .alignment = a, .child = child};
+                               return Transform{
+                                   .transform = Matrix::rotation(angle), .alignment = a, .child = child};
                            },
                            .child = child};
 }
 
 void AnimatedPadding::State::initState() {
     from_ = to_ = widget().padding;
-    controller_ = std::make_shared<AnimationController>(AnimationOptions{.duration = widget().duration, .value = 1});
+    controller_ =
+        std::make_shared<AnimationController>(AnimationOptions{.duration = widget().duration, .value = 1});
     controller_->addListener(guard([this] { setState(); }));
 }
 

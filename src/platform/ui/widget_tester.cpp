@@ -126,7 +126,8 @@ Element& WidgetTester::findOne(const Finder& finder) {
     if (all.empty())
         throw std::runtime_error("found nothing for " + finder.description());
     if (all.size() > 1)
-        throw std::runtime_error("found " + std::to_string(all.size()) + " widgets for " + finder.description());
+        throw std::runtime_error("found " + std::to_string(all.size()) + " widgets for " +
+                                 finder.description());
     return *all.front();
 }
 
@@ -141,20 +142,29 @@ int WidgetTester::pointerDown(Offset at, PointerKind kind) {
     int id = nextPointer_++;
     positions_[id] = at;
     kinds_[id] = kind;
-    window_->dispatch(PointerEvent{.phase = PointerPhase::Down, .pointer = id, .position = at, .kind = kind,
+    window_->dispatch(PointerEvent{.phase = PointerPhase::Down,
+                                   .pointer = id,
+                                   .position = at,
+                                   .kind = kind,
                                    .time = clock::sinceStart()});
     return id;
 }
 
 void WidgetTester::pointerMove(int pointer, Offset to) {
     positions_[pointer] = to;
-    window_->dispatch(PointerEvent{.phase = PointerPhase::Move, .pointer = pointer, .position = to,
-                                   .kind = kinds_[pointer], .time = clock::sinceStart()});
+    window_->dispatch(PointerEvent{.phase = PointerPhase::Move,
+                                   .pointer = pointer,
+                                   .position = to,
+                                   .kind = kinds_[pointer],
+                                   .time = clock::sinceStart()});
 }
 
 void WidgetTester::pointerUp(int pointer) {
-    window_->dispatch(PointerEvent{.phase = PointerPhase::Up, .pointer = pointer, .position = positions_[pointer],
-                                   .kind = kinds_[pointer], .time = clock::sinceStart()});
+    window_->dispatch(PointerEvent{.phase = PointerPhase::Up,
+                                   .pointer = pointer,
+                                   .position = positions_[pointer],
+                                   .kind = kinds_[pointer],
+                                   .time = clock::sinceStart()});
     positions_.erase(pointer);
     kinds_.erase(pointer);
 }
@@ -197,8 +207,12 @@ void WidgetTester::fling(const Finder& finder, Offset by, double speed) {
 }
 
 void WidgetTester::wheel(Offset at, Offset delta) {
-    window_->dispatch(PointerEvent{.phase = PointerPhase::Scroll, .pointer = 0, .position = at,
-                                   .scrollDelta = delta, .kind = PointerKind::Mouse, .time = clock::sinceStart()});
+    window_->dispatch(PointerEvent{.phase = PointerPhase::Scroll,
+                                   .pointer = 0,
+                                   .position = at,
+                                   .scrollDelta = delta,
+                                   .kind = PointerKind::Mouse,
+                                   .time = clock::sinceStart()});
     pump();
 }
 

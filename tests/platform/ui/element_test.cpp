@@ -135,7 +135,8 @@ struct Throws {
 TEST(Element, AFailingBuildShowsAnErrorBoxAndTheRestLives) {
     log::Capture logged;
     WidgetTester tester;
-    tester.pumpWidget(Column{.children = {Counter{.label = "alive"}, SizedBox{.height = 50.0, .child = Throws{}}}});
+    tester.pumpWidget(
+        Column{.children = {Counter{.label = "alive"}, SizedBox{.height = 50.0, .child = Throws{}}}});
     EXPECT_TRUE(logged.contains("no data for this row"));
     EXPECT_TRUE(tester.exists(find::type<ErrorBox>()));
     tester.tap(find::text("alive 0"));
@@ -179,8 +180,9 @@ TEST(Element, MediaQueryAndOrientationFollowTheWindow) {
     tester.pumpWidget(OrientationBuilder{.builder = [](BuildContext& context, Orientation o) -> Widget {
         const MediaQueryData& m = MediaQuery::of(context);
         return Column{.children = {
-                          Text{.data = std::to_string(int(m.size.width)) + "x" + std::to_string(int(m.devicePixelRatio)) +
-                                       " top " + std::to_string(int(m.padding.top))},
+                          Text{.data = std::to_string(int(m.size.width)) + "x" +
+                                       std::to_string(int(m.devicePixelRatio)) + " top " +
+                                       std::to_string(int(m.padding.top))},
                           Text{.data = o == Orientation::Portrait ? "portrait" : "landscape"},
                       }};
     }});
@@ -194,8 +196,9 @@ TEST(Element, MediaQueryAndOrientationFollowTheWindow) {
 
 TEST(Window, IdleFramesPaintNothingAndChangesPaintOnlyTheirArea) {
     WidgetTester tester({.size = {200, 200}, .pixelRatio = 2});
-    tester.pumpWidget(Column{.children = {Counter{.label = "top"}, SizedBox{.height = 100.0},
-                                          Container{.color = Color(0xFF2196F3), .width = 50.0, .height = 20.0}}});
+    tester.pumpWidget(
+        Column{.children = {Counter{.label = "top"}, SizedBox{.height = 100.0},
+                            Container{.color = Color(0xFF2196F3), .width = 50.0, .height = 20.0}}});
     EXPECT_TRUE(tester.pump().damage.empty());
     EXPECT_TRUE(tester.pump(std::chrono::seconds(1)).damage.empty());
     tester.tap(find::text("top 0"));
@@ -212,7 +215,8 @@ TEST(Window, IdleFramesPaintNothingAndChangesPaintOnlyTheirArea) {
     EXPECT_LT(changed.paintedPixels(), 400 * 400 / 4);
     Rect box = tester.rectOf(find::type<Container>());
     EXPECT_EQ(box.width(), 50);
-    EXPECT_EQ(tester.window().snapshot().pixel(int(box.center().x * 2), int(box.center().y * 2)), Color(0xFF2196F3));
+    EXPECT_EQ(tester.window().snapshot().pixel(int(box.center().x * 2), int(box.center().y * 2)),
+              Color(0xFF2196F3));
     EXPECT_LT(text.bottom, 100);
 }
 

@@ -24,7 +24,8 @@ public:
     std::optional<Color> barrierColor() const override { return Color(0x80000000); }
     bool barrierDismissible() const override { return dismissible_; }
     Duration transitionDuration() const override { return 150ms; }
-    Widget buildPage(BuildContext&, std::shared_ptr<Animation<double>>, std::shared_ptr<Animation<double>>) override {
+    Widget buildPage(BuildContext&, std::shared_ptr<Animation<double>>,
+                     std::shared_ptr<Animation<double>>) override {
         return Center{.child = SizedBox{.width = 100.0, .height = 60.0, .child = page(text_)}};
     }
     Widget buildTransitions(BuildContext&, std::shared_ptr<Animation<double>> animation,
@@ -98,15 +99,16 @@ TEST(Navigator, ADialogRouteKeepsThePageBelowAndItsBarrierBlocksTouches) {
     WidgetTester tester;
     App app;
     int homeTaps = 0;
-    tester.pumpWidget(Navigator{.onGenerateRoute = [&](const RouteSettings& s) -> std::shared_ptr<Route> {
-                                    return PageRouteBuilder::make(
-                                        {.settings = s, .pageBuilder = [&](BuildContext&, auto, auto) -> Widget {
-                                             return GestureDetector{.onTap = [&] { ++homeTaps; },
-                                                                    .behavior = HitTestBehavior::Opaque,
-                                                                    .child = page("home")};
-                                         }});
-                                },
-                                .key = app.key});
+    tester.pumpWidget(
+        Navigator{.onGenerateRoute = [&](const RouteSettings& s) -> std::shared_ptr<Route> {
+                      return PageRouteBuilder::make(
+                          {.settings = s, .pageBuilder = [&](BuildContext&, auto, auto) -> Widget {
+                               return GestureDetector{.onTap = [&] { ++homeTaps; },
+                                                      .behavior = HitTestBehavior::Opaque,
+                                                      .child = page("home")};
+                           }});
+                  },
+                  .key = app.key});
     NavigatorState& nav = *app.key.currentState();
     nav.push(std::make_shared<DialogRoute>("sure?", false));
     tester.pumpAndSettle();
@@ -165,15 +167,18 @@ TEST(Navigator, NestedNavigatorsAreFoundFromTheirPages) {
     NavigatorState* foundInner = nullptr;
     NavigatorState* foundRoot = nullptr;
     tester.pumpWidget(Navigator{
-        .routes = {{"/", [&](BuildContext&) -> Widget {
-                        return Navigator{.routes = {{"/", [&](BuildContext&) -> Widget {
-                                                         return Builder{.builder = [&](BuildContext& c) -> Widget {
-                                                             foundInner = &Navigator::of(c);
-                                                             foundRoot = &Navigator::of(c, true);
-                                                             return page("inner home");
-                                                         }};
-                                                     }}},
-                                         .key = inner};
+        .routes = {{"/",
+                    [&](BuildContext&) -> Widget {
+                        return Navigator{
+                            .routes = {{"/",
+                                        [&](BuildContext&) -> Widget {
+                                            return Builder{.builder = [&](BuildContext& c) -> Widget {
+                                                foundInner = &Navigator::of(c);
+                                                foundRoot = &Navigator::of(c, true);
+                                                return page("inner home");
+                                            }};
+                                        }}},
+                            .key = inner};
                     }}},
         .key = app.key});
     EXPECT_EQ(foundInner, inner.currentState());
@@ -224,7 +229,7 @@ TEST(Animation, ControllerRunsForwardReverseAndRepeatsOnTheFrameClock) {
     EXPECT_NEAR(c.value(), 0.75, 1e-9);
     tester.pump(200ms);
     EXPECT_EQ(statuses, (std::vector<AnimationStatus>{AnimationStatus::Forward, AnimationStatus::Completed,
-                                                       AnimationStatus::Reverse, AnimationStatus::Dismissed}));
+                                                      AnimationStatus::Reverse, AnimationStatus::Dismissed}));
     c.repeat();
     tester.pump();
     tester.pump(250ms);

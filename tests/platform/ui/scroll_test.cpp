@@ -32,16 +32,16 @@ TEST(ListView, DragFlingAndWheelMoveItAndTheControllerSeesIt) {
     WidgetTester tester({.size = {200, 400}});
     auto controller = std::make_shared<ScrollController>();
     std::vector<ScrollNotification::Kind> kinds;
-    tester.pumpWidget(NotificationListener{
-        .onNotification =
-            [&](const ScrollNotification& n) {
-                if (kinds.empty() || kinds.back() != n.kind)
-                    kinds.push_back(n.kind);
-                return false;
-            },
-        .child = ListView{.controller = controller, .itemCount = 100, .itemBuilder = [](BuildContext&, int i) {
-                              return row(i);
-                          }}});
+    tester.pumpWidget(
+        NotificationListener{.onNotification =
+                                 [&](const ScrollNotification& n) {
+                                     if (kinds.empty() || kinds.back() != n.kind)
+                                         kinds.push_back(n.kind);
+                                     return false;
+                                 },
+                             .child = ListView{.controller = controller,
+                                               .itemCount = 100,
+                                               .itemBuilder = [](BuildContext&, int i) { return row(i); }}});
     tester.dragFrom({100, 300}, {0, -200});
     EXPECT_NEAR(controller->offset(), 200, 1.0) << "the drag takes the slop along once it wins";
     EXPECT_TRUE(tester.exists(find::text("row 5")));
@@ -76,9 +76,9 @@ TEST(ListView, BouncesBackOnIPhone) {
     ScopedDeviceProfile scoped(iphone);
     WidgetTester tester({.size = {200, 400}});
     auto controller = std::make_shared<ScrollController>();
-    tester.pumpWidget(ListView{.controller = controller, .itemCount = 30, .itemBuilder = [](BuildContext&, int i) {
-                                   return row(i);
-                               }});
+    tester.pumpWidget(ListView{.controller = controller,
+                               .itemCount = 30,
+                               .itemBuilder = [](BuildContext&, int i) { return row(i); }});
     int p = tester.pointerDown({100, 100});
     for (int y = 110; y <= 300; y += 10) {
         tester.pump(std::chrono::milliseconds(16));
@@ -95,7 +95,8 @@ TEST(ListView, ATapOnARowIsATapAndADragIsNot) {
     WidgetTester tester({.size = {200, 400}});
     int tapped = -1;
     tester.pumpWidget(ListView{.itemCount = 50, .itemBuilder = [&](BuildContext&, int i) -> Widget {
-                                   return GestureDetector{.onTap = [&tapped, i] { tapped = i; }, .child = row(i)};
+                                   return GestureDetector{.onTap = [&tapped, i] { tapped = i; },
+                                                          .child = row(i)};
                                }});
     tester.tap(find::text("row 3"));
     EXPECT_EQ(tapped, 3);
@@ -120,9 +121,9 @@ struct Remembers {
 TEST(ListView, KeptAliveRowsComeBackAsTheyWereLeft) {
     WidgetTester tester({.size = {200, 300}});
     auto controller = std::make_shared<ScrollController>();
-    tester.pumpWidget(ListView{.controller = controller, .itemCount = 40, .itemBuilder = [](BuildContext&, int i) {
-                                   return Remembers{i};
-                               }});
+    tester.pumpWidget(ListView{.controller = controller,
+                               .itemCount = 40,
+                               .itemBuilder = [](BuildContext&, int i) { return Remembers{i}; }});
     tester.tap(find::text("row 0"));
     controller->jumpTo(2000);
     tester.pump();
@@ -139,12 +140,13 @@ TEST(ListView, KeptAliveRowsComeBackAsTheyWereLeft) {
 
 TEST(GridView, LaysOutCellsInColumnsWithSpacing) {
     WidgetTester tester({.size = {210, 400}});
-    tester.pumpWidget(GridView{.crossAxisCount = 2,
-                               .mainAxisSpacing = 10,
-                               .crossAxisSpacing = 10,
-                               .padding = EdgeInsets::all(10),
-                               .itemCount = 9999,
-                               .itemBuilder = [](BuildContext&, int i) { return Text{.data = "cell " + std::to_string(i)}; }});
+    tester.pumpWidget(GridView{
+        .crossAxisCount = 2,
+        .mainAxisSpacing = 10,
+        .crossAxisSpacing = 10,
+        .padding = EdgeInsets::all(10),
+        .itemCount = 9999,
+        .itemBuilder = [](BuildContext&, int i) { return Text{.data = "cell " + std::to_string(i)}; }});
     Rect a = tester.rectOf(find::text("cell 0")), b = tester.rectOf(find::text("cell 1")),
          c = tester.rectOf(find::text("cell 2"));
     EXPECT_EQ(a.topLeft(), (Offset{10, 10}));
@@ -157,9 +159,10 @@ TEST(PageView, SnapsToPagesAndReportsTheChange) {
     WidgetTester tester({.size = {300, 200}});
     auto controller = std::make_shared<PageController>();
     std::vector<int> pages;
-    tester.pumpWidget(PageView{.controller = controller,
-                               .onPageChanged = [&](int p) { pages.push_back(p); },
-                               .children = {Text{.data = "one"}, Text{.data = "two"}, Text{.data = "three"}}});
+    tester.pumpWidget(
+        PageView{.controller = controller,
+                 .onPageChanged = [&](int p) { pages.push_back(p); },
+                 .children = {Text{.data = "one"}, Text{.data = "two"}, Text{.data = "three"}}});
     tester.dragFrom({250, 100}, {-200, 0}, std::chrono::milliseconds(800));
     tester.pumpAndSettle();
     EXPECT_DOUBLE_EQ(controller->page(), 1);
