@@ -56,6 +56,43 @@ std::string errorText(GError* error) {
     return text;
 }
 
+// The number of images in a GIF file, by walking its blocks; 0 for anything else.
+int gifFrameCount(std::span<const std::uint8_t> b) {
+    if (b.size() < 13 || b[0] != 'G' || b[1] != 'I' || b[2] != 'F')
+        return 0;
+    std::size_t at = 13;
+    if (b[10] & 0x80)
+        at += 3u * (1u << ((b[10] & 7) + 1));
+    auto skipSubBlocks = [&] {
+        while (at < b.size() && b[at] != 0)
+            at += b[at] + 1u;
+        ++at;
+    };
+    int frames = 0;
+    while (at < b.size()) {
+        std::uint8_t kind = b[at++];
+        if (kind == 0x3B)
+            break;
+        if (kind == 0x21) {
+            ++at; // the extension's label
+            skipSubBlocks();
+        } else if (kind == 0x2C) {
+            if (at + 9 > b.size())
+                break;
+            std::uint8_t flags = b[at + 8];
+            at += 9;
+            if (flags & 0x80)
+                at += 3u * (1u << ((flags & 7) + 1));
+            ++at; // the smallest code size
+            skipSubBlocks();
+            ++frames;
+        } else {
+            break;
+        }
+    }
+    return frames;
+}
+
 bool looksLikeSvg(std::span<const std::uint8_t> bytes) {
     std::string_view head(reinterpret_cast<const char*>(bytes.data()),
                           std::min<std::size_t>(bytes.size(), 512));
@@ -97,9 +134,10 @@ std::shared_ptr<PictureData> decodeRaster(std::span<const std::uint8_t> bytes) {
         GTimeVal time{0, 0};
         GdkPixbufAnimationIter* iter = gdk_pixbuf_animation_get_iter(animation, &time);
         std::unique_ptr<GdkPixbufAnimationIter, GObjectDeleter> iterOwner(iter);
-        // The iterator loops forever; one pass ends when it shows the first frame's pixbuf again.
-        GdkPixbuf* first = gdk_pixbuf_animation_iter_get_pixbuf(iter);
-        for (int frame = 0; frame < 1000; ++frame) {
+        // The iterator loops forever and may reuse one pixbuf for every frame: step it by the
+        // delays as many times as the file has frames.
+        int frames = std::min(gifFrameCount(bytes), 1000);
+        for (int frame = 0; frame < std::max(frames, 1); ++frame) {
             int delay = gdk_pixbuf_animation_iter_get_delay_time(iter);
             auto still = std::make_shared<PictureData>();
             still->surface = surfaceFromPixbuf(gdk_pixbuf_animation_iter_get_pixbuf(iter));
@@ -111,8 +149,6 @@ std::shared_ptr<PictureData> decodeRaster(std::span<const std::uint8_t> bytes) {
             data->loop += std::chrono::milliseconds(delay);
             g_time_val_add(&time, delay * 1000L);
             gdk_pixbuf_animation_iter_advance(iter, &time);
-            if (gdk_pixbuf_animation_iter_get_pixbuf(iter) == first)
-                break;
         }
         G_GNUC_END_IGNORE_DEPRECATIONS
         data->surface = SurfaceOwner(cairo_surface_reference(data->frames.front()->surface.get()));

@@ -45,12 +45,12 @@ TEST_P(Sizes, ColumnAlignsAlongBothAxes) {
 TEST_P(Sizes, StackPlacesPositionedChildrenByTheirEdges) {
     Size window = GetParam();
     WidgetTester tester({.size = window});
-    tester.pumpWidget(Stack{.alignment = Alignment::center(),
-                            .fit = StackFit::Expand,
-                            .children = {box(10, 10, "fill"),
-                                         Positioned{.right = 10.0, .bottom = 20.0, .child = box(30, 30, "corner")},
-                                         Positioned{.left = 5.0, .top = 5.0, .right = 5.0, .height = 8.0,
-                                                    .child = box(0, 0, "bar")}}});
+    tester.pumpWidget(Stack{
+        .alignment = Alignment::center(),
+        .fit = StackFit::Expand,
+        .children = {
+            box(10, 10, "fill"), Positioned{.right = 10.0, .bottom = 20.0, .child = box(30, 30, "corner")},
+            Positioned{.left = 5.0, .top = 5.0, .right = 5.0, .height = 8.0, .child = box(0, 0, "bar")}}});
     EXPECT_EQ(tester.rectOf(find::key(Key("fill"))).size(), window) << "expand makes its children fill";
     EXPECT_EQ(tester.rectOf(find::key(Key("corner"))),
               Rect::fromLTWH(window.width - 40, window.height - 50, 30, 30));
@@ -60,13 +60,14 @@ TEST_P(Sizes, StackPlacesPositionedChildrenByTheirEdges) {
 TEST_P(Sizes, AspectRatioAndIntrinsicWidthKeepTheirShape) {
     Size window = GetParam();
     WidgetTester tester({.size = window});
-    tester.pumpWidget(Align{.alignment = Alignment::topLeft(),
-                            .child = Column{.mainAxisSize = MainAxisSize::Min,
-                                            .children = {AspectRatio{.aspectRatio = 2, .child = box(0, 0, "wide")},
-                                                         IntrinsicWidth{.child = Column{
-                                                                            .crossAxisAlignment = CrossAxisAlignment::Stretch,
-                                                                            .children = {box(30, 10, "short"),
-                                                                                         box(70, 10, "long")}}}}}});
+    tester.pumpWidget(Align{
+        .alignment = Alignment::topLeft(),
+        .child = Column{
+            .mainAxisSize = MainAxisSize::Min,
+            .children = {
+                AspectRatio{.aspectRatio = 2, .child = box(0, 0, "wide")},
+                IntrinsicWidth{.child = Column{.crossAxisAlignment = CrossAxisAlignment::Stretch,
+                                               .children = {box(30, 10, "short"), box(70, 10, "long")}}}}}});
     Rect wide = tester.rectOf(find::key(Key("wide")));
     EXPECT_DOUBLE_EQ(wide.width(), window.width) << "a column leaves the height open";
     EXPECT_DOUBLE_EQ(wide.height(), wide.width() / 2);
@@ -93,13 +94,14 @@ TEST(Layout, PaddingMarginAndContainerSizes) {
 
 TEST(Layout, ClipsOpacityAndTransformsShowInThePixels) {
     WidgetTester tester({.size = {100, 100}, .pixelRatio = 2});
-    tester.pumpWidget(Stack{.children = {
-                                Positioned{.left = 0.0, .top = 0.0, .child = ClipOval{.child = box(40, 40, "oval")}},
-                                Positioned{.left = 50.0, .top = 0.0,
-                                           .child = Opacity{.opacity = 0.5, .child = box(40, 40, "half")}},
-                                Positioned{.left = 0.0, .top = 50.0,
-                                           .child = Transform::translate({20, 0}, box(20, 20, "moved"))},
-                            }});
+    tester.pumpWidget(Stack{
+        .children = {
+            Positioned{.left = 0.0, .top = 0.0, .child = ClipOval{.child = box(40, 40, "oval")}},
+            Positioned{
+                .left = 50.0, .top = 0.0, .child = Opacity{.opacity = 0.5, .child = box(40, 40, "half")}},
+            Positioned{
+                .left = 0.0, .top = 50.0, .child = Transform::translate({20, 0}, box(20, 20, "moved"))},
+        }});
     Picture shot = tester.window().snapshot();
     EXPECT_EQ(shot.pixel(2, 2), Color(0)) << "the oval's corner is clipped";
     EXPECT_EQ(shot.pixel(40, 40), Color(0xFF00FF00));
@@ -112,12 +114,13 @@ TEST(Layout, ClipsOpacityAndTransformsShowInThePixels) {
 TEST(Layout, DecorationsPaintBordersRadiusGradientsAndShadows) {
     WidgetTester tester({.size = {200, 200}});
     tester.pumpWidget(Center{.child = Container{
-                                 .decoration = BoxDecoration{
-                                     .border = Border::all({.color = 0xFF0000FF, .width = 4}),
-                                     .borderRadius = BorderRadius::circular(20),
-                                     .boxShadow = {BoxShadow{.color = 0x80000000, .blurRadius = 10}},
-                                     .gradient = Gradient{.colors = {0xFFFF0000, 0xFF00FF00}},
-                                 },
+                                 .decoration =
+                                     BoxDecoration{
+                                         .border = Border::all({.color = 0xFF0000FF, .width = 4}),
+                                         .borderRadius = BorderRadius::circular(20),
+                                         .boxShadow = {BoxShadow{.color = 0x80000000, .blurRadius = 10}},
+                                         .gradient = Gradient{.colors = {0xFFFF0000, 0xFF00FF00}},
+                                     },
                                  .width = 100.0,
                                  .height = 100.0,
                              }});
@@ -132,14 +135,14 @@ TEST(Layout, DecorationsPaintBordersRadiusGradientsAndShadows) {
 TEST(Text, WrapsEllipsisesAndFallsBackForChinese) {
     WidgetTester tester({.size = {200, 400}});
     std::string long_ = "The quick brown fox jumps over the lazy dog again and again";
-    tester.pumpWidget(Column{.crossAxisAlignment = CrossAxisAlignment::Start,
-                             .children = {Text{.data = long_, .key = Key("wrapped")},
-                                          Text{.data = long_, .maxLines = 1, .overflow = TextOverflow::Ellipsis,
-                                               .key = Key("one line")},
-                                          Text{.data = "你好世界", .style = {.fontSize = 20.0}, .key = Key("chinese")},
-                                          SizedBox{.width = 200.0,
-                                                   .child = Text{.data = "mid", .textAlign = TextAlign::Center,
-                                                                 .key = Key("centred")}}}});
+    tester.pumpWidget(Column{
+        .crossAxisAlignment = CrossAxisAlignment::Start,
+        .children = {
+            Text{.data = long_, .key = Key("wrapped")},
+            Text{.data = long_, .maxLines = 1, .overflow = TextOverflow::Ellipsis, .key = Key("one line")},
+            Text{.data = "你好世界", .style = {.fontSize = 20.0}, .key = Key("chinese")},
+            SizedBox{.width = 200.0,
+                     .child = Text{.data = "mid", .textAlign = TextAlign::Center, .key = Key("centred")}}}});
     Rect wrapped = tester.rectOf(find::key(Key("wrapped")));
     Rect single = tester.rectOf(find::key(Key("one line")));
     EXPECT_LE(wrapped.width(), 200);
@@ -172,10 +175,13 @@ private:
 
 TEST(CustomPaint, PaintsAndRepaintsOnlyWhenThePainterSaysSo) {
     WidgetTester tester({.size = {100, 100}});
-    tester.pumpWidget(Center{.child = CustomPaint{.painter = std::make_shared<Circle>(0xFFFF0000), .size = {40, 40}}});
+    tester.pumpWidget(
+        Center{.child = CustomPaint{.painter = std::make_shared<Circle>(0xFFFF0000), .size = {40, 40}}});
     EXPECT_EQ(tester.window().snapshot().pixel(50, 50), Color(0xFFFF0000));
-    tester.pumpWidget(Center{.child = CustomPaint{.painter = std::make_shared<Circle>(0xFFFF0000), .size = {40, 40}}});
-    tester.window().setRoot(Center{.child = CustomPaint{.painter = std::make_shared<Circle>(0xFF0000FF), .size = {40, 40}}});
+    tester.pumpWidget(
+        Center{.child = CustomPaint{.painter = std::make_shared<Circle>(0xFFFF0000), .size = {40, 40}}});
+    tester.window().setRoot(
+        Center{.child = CustomPaint{.painter = std::make_shared<Circle>(0xFF0000FF), .size = {40, 40}}});
     tester.pump();
     EXPECT_EQ(tester.window().snapshot().pixel(50, 50), Color(0xFF0000FF));
 }
