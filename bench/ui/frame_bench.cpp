@@ -19,20 +19,25 @@ namespace {
 using namespace std::chrono_literals;
 
 Widget row(int i) {
-    return Container{.padding = EdgeInsets::symmetric(16, 0),
-                     .height = 48.0,
-                     .child = Row{.children = {Icon{.icon = IconData::named("mic"), .color = Color(0xFF2196F3)},
-                                               SizedBox{.width = 12.0},
-                                               Expanded{.child = Text{.data = "Row number " + std::to_string(i),
-                                                                      .maxLines = 1,
-                                                                      .overflow = TextOverflow::Ellipsis}}}}};
+    return Container{
+        .padding = EdgeInsets::symmetric(16, 0),
+        .height = 48.0,
+        .child = Row{.children = {Icon{.icon = IconData::named("mic"), .color = Color(0xFF2196F3)},
+                                  SizedBox{.width = 12.0},
+                                  Expanded{.child = Text{.data = "Row number " + std::to_string(i),
+                                                         .maxLines = 1,
+                                                         .overflow = TextOverflow::Ellipsis}}}}};
 }
 
 Widget page(Widget extra = {}) {
-    std::vector<Widget> layers{Column{.children = {
-        Container{.color = Color(0xFF000000), .height = 44.0,
-                  .child = Center{.child = Text{.data = "Settings", .style = {.color = Color(0xFFFFFFFF)}}}},
-        Expanded{.child = ListView{.itemCount = 30, .itemBuilder = [](BuildContext&, int i) { return row(i); }}}}}};
+    std::vector<Widget> layers{Column{
+        .children = {Container{.color = Color(0xFF000000),
+                               .height = 44.0,
+                               .child = Center{.child = Text{.data = "Settings",
+                                                             .style = {.color = Color(0xFFFFFFFF)}}}},
+                     Expanded{.child = ListView{.itemCount = 30, .itemBuilder = [](BuildContext&, int i) {
+                                                    return row(i);
+                                                }}}}}};
     if (extra)
         layers.push_back(extra);
     return Stack{.fit = StackFit::Expand, .children = layers};
@@ -69,8 +74,8 @@ struct Spinner {
             turns->repeat();
         }
         Widget build(BuildContext&) override {
-            return RotationTransition{.turns = turns,
-                                      .child = CustomPaint{.painter = std::make_shared<Arc>(), .size = {24, 24}}};
+            return RotationTransition{
+                .turns = turns, .child = CustomPaint{.painter = std::make_shared<Arc>(), .size = {24, 24}}};
         }
     };
 };
@@ -101,8 +106,9 @@ void ScrollList(benchmark::State& state) {
     int rows = int(state.range(0));
     WidgetTester tester({.size = {360, 640}, .pixelRatio = 2});
     auto controller = std::make_shared<ScrollController>();
-    tester.pumpWidget(
-        ListView{.controller = controller, .itemCount = rows, .itemBuilder = [](BuildContext&, int i) { return row(i); }});
+    tester.pumpWidget(ListView{.controller = controller,
+                               .itemCount = rows,
+                               .itemBuilder = [](BuildContext&, int i) { return row(i); }});
     // Both lists scroll over the same stretch, back and forth, 7 pixels a frame.
     double offset = 0, step = 7;
     for (auto _ : state) {

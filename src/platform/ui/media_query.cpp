@@ -1,6 +1,7 @@
 #include "platform/ui/media_query.h"
 
 #include "platform/base/log.h"
+#include "platform/ui/box.h"
 #include "platform/ui/render_object.h"
 
 namespace pelmora::ui {
@@ -63,6 +64,17 @@ void LayoutBuilderElement::layoutWith(const BoxConstraints& constraints) {
     if (!children_[0])
         children_.clear();
     renderChildrenChanged();
+}
+
+Widget SafeArea::build(BuildContext& context) const {
+    MediaQueryData data = MediaQuery::of(context);
+    EdgeInsets p = data.padding;
+    EdgeInsets kept{left ? std::max(p.left, minimum.left) : minimum.left,
+                    top ? std::max(p.top, minimum.top) : minimum.top,
+                    right ? std::max(p.right, minimum.right) : minimum.right,
+                    bottom ? std::max(p.bottom, minimum.bottom) : minimum.bottom};
+    data.padding = {left ? 0 : p.left, top ? 0 : p.top, right ? 0 : p.right, bottom ? 0 : p.bottom};
+    return Padding{.padding = kept, .child = MediaQuery{.data = data, .child = child}};
 }
 
 Widget OrientationBuilder::build(BuildContext&) const {

@@ -33,6 +33,19 @@ struct MediaQuery {
     static const MediaQueryData& of(BuildContext& context);
 };
 
+// Keeps its child out of the system's safe-area padding on the sides it names, and tells the
+// widgets below that this padding is taken care of.
+struct SafeArea {
+    bool left = true;
+    bool top = true;
+    bool right = true;
+    bool bottom = true;
+    EdgeInsets minimum;
+    Widget child;
+    Key key;
+    Widget build(BuildContext& context) const;
+};
+
 using LayoutWidgetBuilder = std::function<Widget(BuildContext&, const BoxConstraints&)>;
 
 class LayoutBuilderElement;

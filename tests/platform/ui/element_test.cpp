@@ -7,6 +7,7 @@
 #include "platform/ui/gesture_detector.h"
 #include "platform/ui/media_query.h"
 #include "platform/ui/text.h"
+#include "platform/ui/value_notifier.h"
 #include "platform/ui/widget_tester.h"
 
 namespace pelmora::ui {
@@ -192,6 +193,28 @@ TEST(Element, MediaQueryAndOrientationFollowTheWindow) {
     tester.pump();
     EXPECT_TRUE(tester.exists(find::text("640x1 top 24")));
     EXPECT_TRUE(tester.exists(find::text("landscape")));
+}
+
+TEST(Element, SafeAreaTakesThePaddingAndNotifiersRebuild) {
+    WidgetTester tester({.size = {360, 640}, .padding = {0, 30, 0, 20}});
+    auto title = std::make_shared<ValueNotifier<std::string>>("first");
+    tester.pumpWidget(SafeArea{
+        .bottom = false,
+        .child = Builder{.builder = [title](BuildContext& context) -> Widget {
+            double top = MediaQuery::of(context).padding.top;
+            double bottom = MediaQuery::of(context).padding.bottom;
+            return ValueListenableBuilder<std::string>{
+                .valueListenable = title,
+                .builder = [top, bottom](BuildContext&, const std::string& t, const Widget&) -> Widget {
+                    return Text{.data =
+                                    t + " " + std::to_string(int(top)) + " " + std::to_string(int(bottom))};
+                }};
+        }}});
+    EXPECT_TRUE(tester.exists(find::text("first 0 20")));
+    EXPECT_EQ(tester.rectOf(find::text("first 0 20")).top, 30);
+    title->setValue("second");
+    tester.pump();
+    EXPECT_TRUE(tester.exists(find::text("second 0 20")));
 }
 
 TEST(Window, IdleFramesPaintNothingAndChangesPaintOnlyTheirArea) {

@@ -201,8 +201,9 @@ Widget samplePage(std::shared_ptr<TextEditingController> field) {
                                                                                              0xFF2196F3),
                                                                                          .textColor = Color(
                                                                                              0xFFFFFFFF),
-                                                                                         .borderRadius = BorderRadius::circular(
-                                                                                             4)}}}}}}},
+                                                                                         .borderRadius =
+                                                                                             BorderRadius::circular(
+                                                                                                 4)}}}}}}},
                      }};
 }
 
