@@ -37,9 +37,9 @@ std::size_t frameByteCount(int width, int height, PixelFormat format);
 
 // The model file is the three parts of the published model package, each kept as it came.
 struct ModelPackage {
-    std::span<const std::byte> landmarkNetwork;  // TFLite
-    std::span<const std::byte> canonicalFace;    // protobuf
-    std::span<const std::byte> faceDetector;     // TFLite
+    std::span<const std::byte> landmarkNetwork; // TFLite
+    std::span<const std::byte> canonicalFace;   // protobuf
+    std::span<const std::byte> faceDetector;    // TFLite
 
     // Throws ModelError when the bytes are not a model file. The spans point into `bytes`.
     static ModelPackage parse(std::span<const std::byte> bytes);
@@ -59,28 +59,28 @@ struct FrameGeometry {
 struct RegionOfInterest {
     int left = 0;
     int top = 0;
-    int width = 0;  // 0 or less: the whole frame
+    int width = 0; // 0 or less: the whole frame
     int height = 0;
 };
 
 // What may change from one frame to the next.
 struct FrameSettings {
-    int orientation = 0;  // clockwise turn in degrees that makes the frame upright: 0, 90, 180, 270
-    bool mirrored = false;  // mirrored after the turn
-    RegionOfInterest region;  // in the fed frame's pixels
+    int orientation = 0;     // clockwise turn in degrees that makes the frame upright: 0, 90, 180, 270
+    bool mirrored = false;   // mirrored after the turn
+    RegionOfInterest region; // in the fed frame's pixels
     bool keepFacesOutsideRegion = false;
-    int minFaceSize = 0;  // in the upright picture's pixels, the face box's width
+    int minFaceSize = 0; // in the upright picture's pixels, the face box's width
     int maxFaces = 1;
-    float detectionFps = 0;  // how often to look for new faces; 0 or less: on every frame that needs it
+    float detectionFps = 0; // how often to look for new faces; 0 or less: on every frame that needs it
 };
 
-inline constexpr int kLandmarkCount = 478;  // 468 mesh points, then 5 for each iris, centre first
+inline constexpr int kLandmarkCount = 478; // 468 mesh points, then 5 for each iris, centre first
 
 struct FoundFace {
-    int id = 0;           // stable while the face stays followed; never reused in a session
-    float presence = 0;   // 0 … 1
-    // x right and y down in the upright (and mirrored) picture's pixels; z towards the camera is
-    // negative, in the same pixel scale as x.
+    int id = 0;         // stable while the face stays followed; never reused in a session
+    float presence = 0; // 0 … 1
+    // x right and y down in the upright (and mirrored) picture's pixels, pixel (i, j) spanning
+    // [i, i + 1) x [j, j + 1); z towards the camera is negative, in the same pixel scale as x.
     std::array<std::array<float, 3>, kLandmarkCount> landmarks{};
 };
 
@@ -112,4 +112,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace pelmora::quorvel
+} // namespace pelmora::quorvel
