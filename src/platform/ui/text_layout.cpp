@@ -27,6 +27,12 @@ struct Fonts {
         cairo_font_options_destroy(options);
         pango_context_set_round_glyph_positions(context, FALSE);
     }
+    ~Fonts() {
+        g_object_unref(context);
+        g_object_unref(map);
+    }
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
 };
 
 Fonts& fonts() {

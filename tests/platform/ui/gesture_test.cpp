@@ -24,12 +24,13 @@ TEST(GestureArena, TapLongPressAndDragsSettleAgainstEachOther) {
                           Case{"down", {3, 60}, 100ms, "vertical"}}) {
         WidgetTester tester;
         std::string got;
-        tester.pumpWidget(GestureDetector{.onTap = [&] { got += "tap"; },
-                                          .onLongPress = [&] { got += "long"; },
-                                          .onHorizontalDragStart = [&](const DragStartDetails&) { got += "horizontal"; },
-                                          .onVerticalDragStart = [&](const DragStartDetails&) { got += "vertical"; },
-                                          .behavior = HitTestBehavior::Opaque,
-                                          .child = SizedBox::expand()});
+        tester.pumpWidget(
+            GestureDetector{.onTap = [&] { got += "tap"; },
+                            .onLongPress = [&] { got += "long"; },
+                            .onHorizontalDragStart = [&](const DragStartDetails&) { got += "horizontal"; },
+                            .onVerticalDragStart = [&](const DragStartDetails&) { got += "vertical"; },
+                            .behavior = HitTestBehavior::Opaque,
+                            .child = SizedBox::expand()});
         int p = tester.pointerDown({100, 100});
         tester.pump(c.hold / 2);
         tester.pointerMove(p, Offset{100, 100} + c.move);
@@ -44,16 +45,17 @@ TEST(GestureArena, TheInnerTapWinsOverTheOuterAndTranslucentListenersSeeThrough)
     WidgetTester tester({.size = {200, 200}});
     std::string got;
     int below = 0;
-    tester.pumpWidget(Stack{.children = {
-                                GestureDetector{.onTap = [&] { ++below; }, .behavior = HitTestBehavior::Opaque,
-                                                .child = SizedBox::expand()},
-                                GestureDetector{.onTap = [&] { got += "outer"; },
-                                                .behavior = HitTestBehavior::Translucent,
-                                                .child = Center{.child = GestureDetector{
-                                                                    .onTap = [&] { got += "inner"; },
-                                                                    .child = Container{.color = Color(0xFF000000),
-                                                                                       .width = 50.0,
-                                                                                       .height = 50.0}}}}}});
+    tester.pumpWidget(Stack{
+        .children = {
+            GestureDetector{
+                .onTap = [&] { ++below; }, .behavior = HitTestBehavior::Opaque, .child = SizedBox::expand()},
+            GestureDetector{
+                .onTap = [&] { got += "outer"; },
+                .behavior = HitTestBehavior::Translucent,
+                .child = Center{
+                    .child = GestureDetector{
+                        .onTap = [&] { got += "inner"; },
+                        .child = Container{.color = Color(0xFF000000), .width = 50.0, .height = 50.0}}}}}});
     tester.tapAt({100, 100});
     EXPECT_EQ(got, "inner");
     EXPECT_EQ(below, 0);
@@ -65,12 +67,13 @@ TEST(Listener, ReportsRawPointerEventsInLocalCoordinates) {
     WidgetTester tester({.size = {200, 200}});
     std::vector<Offset> downs;
     int moves = 0, ups = 0;
-    tester.pumpWidget(Padding{.padding = EdgeInsets::all(50),
-                              .child = Listener{.onPointerDown = [&](const PointerEvent& e) { downs.push_back(e.localPosition); },
-                                                .onPointerMove = [&](const PointerEvent&) { ++moves; },
-                                                .onPointerUp = [&](const PointerEvent&) { ++ups; },
-                                                .behavior = HitTestBehavior::Opaque,
-                                                .child = SizedBox::expand()}});
+    tester.pumpWidget(Padding{
+        .padding = EdgeInsets::all(50),
+        .child = Listener{.onPointerDown = [&](const PointerEvent& e) { downs.push_back(e.localPosition); },
+                          .onPointerMove = [&](const PointerEvent&) { ++moves; },
+                          .onPointerUp = [&](const PointerEvent&) { ++ups; },
+                          .behavior = HitTestBehavior::Opaque,
+                          .child = SizedBox::expand()}});
     tester.dragFrom({60, 70}, {100, 0}, 100ms, 4);
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0], (Offset{10, 20}));
