@@ -108,7 +108,11 @@ public:
             visit(*e);
     }
     Size layoutItems(const BoxConstraints& c);
-    std::size_t builtCount() const { return items_.size(); }
+    // The rows' render objects are gathered at each layout.
+    void renderChildrenChanged() override {
+        if (render_)
+            render_->markNeedsLayout();
+    }
 
 protected:
     std::unique_ptr<RenderObject> createRenderObject() override {

@@ -335,7 +335,7 @@ public:
     void visitChildren(const std::function<void(Element&)>& visit) override;
     RenderObject* renderObject() override { return render_.get(); }
     // A child element put in another render object below this one.
-    void renderChildrenChanged();
+    virtual void renderChildrenChanged();
     const std::vector<std::unique_ptr<Element>>& childElements() const { return children_; }
 
 protected:
