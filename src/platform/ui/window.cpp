@@ -429,6 +429,14 @@ void Window::dispatch(const InputEvent& event) {
             impl_->focus.handleText(*t);
         } else if (auto* c = std::get_if<TextEditingEvent>(&event)) {
             impl_->focus.handleComposing(*c);
+        } else if (auto* f = std::get_if<WindowFocusEvent>(&event); f && !f->focused) {
+            // Pointers that were down when the window lost focus will never come up here.
+            std::vector<std::pair<int, Offset>> down;
+            for (auto& [pointer, position] : impl_->lastPositions)
+                down.push_back({pointer, position});
+            for (auto& [pointer, position] : down)
+                impl_->dispatchPointer(
+                    PointerEvent{.phase = PointerPhase::Cancel, .pointer = pointer, .position = position});
         } else if (std::holds_alternative<BackButtonEvent>(event)) {
             bool handled = false;
             for (auto it = impl_->backHandlers.rbegin(); it != impl_->backHandlers.rend() && !handled; ++it) {

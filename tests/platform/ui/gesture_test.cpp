@@ -63,6 +63,20 @@ TEST(GestureArena, TheInnerTapWinsOverTheOuterAndTranslucentListenersSeeThrough)
     EXPECT_EQ(got, "innerouter") << "the translucent detector takes the tap outside the box";
 }
 
+TEST(GestureArena, LosingTheWindowFocusCancelsADrag) {
+    WidgetTester tester;
+    std::string got;
+    tester.pumpWidget(GestureDetector{.onHorizontalDragEnd = [&](const DragEndDetails&) { got += "end"; },
+                                      .onHorizontalDragCancel = [&] { got += "cancel"; },
+                                      .behavior = HitTestBehavior::Opaque,
+                                      .child = SizedBox::expand()});
+    int p = tester.pointerDown({100, 100});
+    tester.pointerMove(p, {160, 100});
+    tester.window().dispatch(WindowFocusEvent{false});
+    tester.pointerUp(p);
+    EXPECT_EQ(got, "cancel");
+}
+
 TEST(Listener, ReportsRawPointerEventsInLocalCoordinates) {
     WidgetTester tester({.size = {200, 200}});
     std::vector<Offset> downs;

@@ -4,6 +4,7 @@
 #include "platform/ui/buttons.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/flex.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/text.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/widget_tester.h"
@@ -67,6 +68,22 @@ TEST(TextField, TabMovesBetweenFieldsInReadingOrder) {
     EXPECT_EQ(f.secret->text(), "pässword");
     tester.sendKey(KeyCode::Tab, {.shift = true});
     EXPECT_TRUE(f.nameFocus->hasFocus());
+}
+
+TEST(TextField, TabStaysWithinTheRouteOnTop) {
+    WidgetTester tester;
+    GlobalKey<NavigatorState> nav{"nav"};
+    Fields page, dialog;
+    tester.pumpWidget(Navigator{.routes = {{"/", [&](BuildContext&) { return page.widget(); }}}, .key = nav});
+    nav.currentState()->push(PageRouteBuilder::make(
+        {.pageBuilder = [&](BuildContext&, auto, auto) { return dialog.widget(); }, .opaque = false}));
+    tester.pumpAndSettle();
+    dialog.nameFocus->requestFocus();
+    for (int i = 0; i < 3; ++i) {
+        tester.sendKey(KeyCode::Tab);
+        EXPECT_TRUE(dialog.nameFocus->hasFocus() || dialog.secretFocus->hasFocus());
+        EXPECT_FALSE(page.nameFocus->hasFocus() || page.secretFocus->hasFocus());
+    }
 }
 
 TEST(TextField, ClipboardCopiesCutsAndPastesButKeepsSecretsOff) {
