@@ -172,6 +172,14 @@ void TapGestureRecognizer::addPointer(const PointerEvent& down) {
     accepted_ = false;
     sentDown_ = false;
     track(down.pointer);
+    auto alive = aliveToken();
+    pressTimer_ = Timer(kPressTimeout, [this, alive] {
+        if (alive.expired() || !pointer_ || sentDown_)
+            return;
+        sentDown_ = true;
+        if (onTapDown)
+            onTapDown({down_.position, down_.localPosition, down_.kind});
+    });
 }
 
 void TapGestureRecognizer::handleEvent(const PointerEvent& event) {
@@ -181,9 +189,10 @@ void TapGestureRecognizer::handleEvent(const PointerEvent& event) {
     case PointerPhase::Move:
         if ((event.position - down_.position).distance() > kTouchSlop) {
             int p = *pointer_;
-            if (accepted_ && onTapCancel)
-                onTapCancel();
+            bool wasDown = sentDown_;
             reset();
+            if (wasDown && onTapCancel)
+                onTapCancel();
             resolve(p, false);
         }
         break;
@@ -241,6 +250,7 @@ void TapGestureRecognizer::rejectGesture(int pointer) {
 }
 
 void TapGestureRecognizer::reset() {
+    pressTimer_.cancel();
     if (pointer_)
         stopTracking(*pointer_);
     pointer_.reset();

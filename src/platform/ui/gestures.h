@@ -20,6 +20,8 @@ namespace pelmora::ui {
 // How far a touch may wander before it is a drag rather than a tap, in logical pixels.
 inline constexpr double kTouchSlop = 18;
 inline constexpr Duration kLongPressTimeout = std::chrono::milliseconds(500);
+// A touch still undecided after this long shows as pressed (onTapDown) while the arena waits.
+inline constexpr Duration kPressTimeout = std::chrono::milliseconds(100);
 // Below this speed (logical pixels per second) a released drag does not fling.
 inline constexpr double kMinFlingVelocity = 50;
 inline constexpr double kMaxFlingVelocity = 8000;
@@ -120,6 +122,7 @@ private:
     std::optional<PointerEvent> up_;
     bool accepted_ = false;
     bool sentDown_ = false;
+    Timer pressTimer_;
 };
 
 class LongPressGestureRecognizer : public GestureRecognizer {

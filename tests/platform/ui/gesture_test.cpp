@@ -63,6 +63,25 @@ TEST(GestureArena, TheInnerTapWinsOverTheOuterAndTranslucentListenersSeeThrough)
     EXPECT_EQ(got, "innerouter") << "the translucent detector takes the tap outside the box";
 }
 
+TEST(GestureArena, AHeldTouchShowsPressedAndADragThenCancelsIt) {
+    WidgetTester tester;
+    std::string got;
+    tester.pumpWidget(GestureDetector{.onTap = [&] { got += "tap "; },
+                                      .onTapDown = [&](const TapDetails&) { got += "down "; },
+                                      .onTapCancel = [&] { got += "cancel "; },
+                                      .onVerticalDragStart = [&](const DragStartDetails&) { got += "drag "; },
+                                      .behavior = HitTestBehavior::Opaque,
+                                      .child = SizedBox::expand()});
+    int p = tester.pointerDown({100, 100});
+    tester.pump(50ms);
+    EXPECT_EQ(got, "");
+    tester.pump(60ms);
+    EXPECT_EQ(got, "down ");
+    tester.pointerMove(p, {100, 160});
+    tester.pointerUp(p);
+    EXPECT_EQ(got, "down cancel drag ");
+}
+
 TEST(GestureArena, LosingTheWindowFocusCancelsADrag) {
     WidgetTester tester;
     std::string got;
