@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/base/log.h"
 #include "platform/ui/box.h"
 #include "platform/ui/decoration.h"
@@ -140,6 +142,8 @@ TEST(Element, AFailingBuildShowsAnErrorBoxAndTheRestLives) {
         Column{.children = {Counter{.label = "alive"}, SizedBox{.height = 50.0, .child = Throws{}}}});
     EXPECT_TRUE(logged.contains("no data for this row"));
     EXPECT_TRUE(tester.exists(find::type<ErrorBox>()));
+    if (const char* keep = std::getenv("PELMORA_SCREENSHOTS"))
+        tester.screenshot(std::string(keep) + "/error-box.png");
     tester.tap(find::text("alive 0"));
     EXPECT_TRUE(tester.exists(find::text("alive 1")));
 }
