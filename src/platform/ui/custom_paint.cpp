@@ -59,6 +59,17 @@ std::unique_ptr<RenderObject> CustomPaint::createRenderObject() const {
 void CustomPaint::updateRenderObject(RenderObject& render) const {
     auto& r = static_cast<RenderCustomPaint&>(render);
     bool repaint = differs(painter, r.painter) || differs(foregroundPainter, r.foreground);
+    auto alive = r.aliveToken();
+    RenderObject* target = &r;
+    for (auto* p : {&r.painter, &r.foreground})
+        if (*p && *p != painter && *p != foregroundPainter)
+            (*p)->setRepaint(nullptr);
+    for (auto& p : {painter, foregroundPainter})
+        if (p)
+            p->setRepaint([alive, target] {
+                if (!alive.expired())
+                    target->markNeedsPaint();
+            });
     r.painter = painter;
     r.foreground = foregroundPainter;
     if (r.preferred != size) {

@@ -2,6 +2,7 @@
 // it (`foregroundPainter`). The painter says when a new one must paint again.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/ui/canvas.h"
@@ -17,6 +18,19 @@ public:
     virtual bool shouldRepaint(const CustomPainter& old) const = 0;
     // Whether a touch at `position` hits what it draws.
     virtual bool hitTest(Offset /*position*/) const { return false; }
+
+    // Called by the layer: who repaints when the painter says it changed.
+    void setRepaint(std::function<void()> repaint) { repaint_ = std::move(repaint); }
+
+protected:
+    // A painter whose drawing changed by itself (new scroll metrics, a fade) asks to be painted.
+    void markNeedsRepaint() {
+        if (repaint_)
+            repaint_();
+    }
+
+private:
+    std::function<void()> repaint_;
 };
 
 struct CustomPaint {

@@ -2,8 +2,10 @@
 
 #include "platform/base/device_profile.h"
 #include "platform/ui/box.h"
+#include "platform/ui/custom_paint.h"
 #include "platform/ui/gesture_detector.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/scrollbar_painter.h"
 #include "platform/ui/text.h"
 #include "platform/ui/widget_tester.h"
 
@@ -136,6 +138,34 @@ TEST(ListView, KeptAliveRowsComeBackAsTheyWereLeft) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->widget().index, 0);
     EXPECT_EQ(first->taps, 1);
+}
+
+TEST(ScrollbarPainter, FollowsTheScrollAndShrinksWhenOverscrolled) {
+    WidgetTester tester({.size = {200, 400}});
+    auto painter = std::make_shared<ScrollbarPainter>(ScrollbarPainter::Options{.color = 0xFF000000});
+    auto controller = std::make_shared<ScrollController>();
+    tester.pumpWidget(NotificationListener{
+        .onNotification =
+            [painter](const ScrollNotification& n) {
+                painter->update(n.metrics);
+                return false;
+            },
+        .child = CustomPaint{.foregroundPainter = painter,
+                             .child = ListView{.controller = controller,
+                                               .itemCount = 40,
+                                               .itemBuilder = [](BuildContext&, int i) { return row(i); }}}});
+    EXPECT_FALSE(painter->thumbRect({200, 400})) << "nothing scrolled yet, no metrics";
+    controller->jumpTo(800);
+    tester.pump();
+    auto thumb = painter->thumbRect({200, 400});
+    ASSERT_TRUE(thumb);
+    // 400 of 2000 shown: a fifth of the 394-pixel track, a half of the way down.
+    EXPECT_NEAR(thumb->height(), 394 / 5.0, 1e-9);
+    EXPECT_NEAR(thumb->top, 3 + (394 - 394 / 5.0) * 0.5, 1e-9);
+    EXPECT_NEAR(thumb->right, 197, 1e-9);
+    EXPECT_EQ(tester.window().snapshot().pixel(196, int(thumb->center().y)), Color(0xFF000000));
+    painter->update({.pixels = -500, .maxScrollExtent = 1600, .viewportDimension = 400});
+    EXPECT_EQ(painter->thumbRect({200, 400})->height(), 8) << "down to the overscroll minimum";
 }
 
 TEST(GridView, LaysOutCellsInColumnsWithSpacing) {
