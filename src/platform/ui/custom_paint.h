@@ -1,0 +1,46 @@
+// A box painted by code: a painter draws on the canvas behind the child (`painter`) or in front of
+// it (`foregroundPainter`). The painter says when a new one must paint again.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/ui/canvas.h"
+#include "platform/ui/widget.h"
+
+namespace pelmora::ui {
+
+class CustomPainter {
+public:
+    virtual ~CustomPainter() = default;
+    virtual void paint(Canvas& canvas, Size size) = 0;
+    // Whether this painter draws differently from `old`, the one it replaces.
+    virtual bool shouldRepaint(const CustomPainter& old) const = 0;
+    // Whether a touch at `position` hits what it draws.
+    virtual bool hitTest(Offset /*position*/) const { return false; }
+
+    // Called by the layer: who repaints when the painter says it changed.
+    void setRepaint(std::function<void()> repaint) { repaint_ = std::move(repaint); }
+
+protected:
+    // A painter whose drawing changed by itself (new scroll metrics, a fade) asks to be painted.
+    void markNeedsRepaint() {
+        if (repaint_)
+            repaint_();
+    }
+
+private:
+    std::function<void()> repaint_;
+};
+
+struct CustomPaint {
+    std::shared_ptr<CustomPainter> painter;
+    std::shared_ptr<CustomPainter> foregroundPainter;
+    Size size; // without a child
+    Widget child;
+    Key key;
+    std::unique_ptr<RenderObject> createRenderObject() const;
+    void updateRenderObject(RenderObject& render) const;
+};
+
+} // namespace pelmora::ui
