@@ -10,6 +10,7 @@
 
 #include "app/app_shell.h"
 #include "app/options.h"
+#include "core/util/config.h"
 #include "platform/base/app_paths.h"
 #include "platform/base/device_profile.h"
 #include "platform/base/files.h"
@@ -47,6 +48,7 @@ ui::Widget startPage() {
 
 int run(const Options& options) {
     setUpFolders(options);
+    core::Config::CheckSettings();
     // The camera module reads its choice from the environment when it is first loaded.
     if (!options.camera.empty())
         setenv("PELMORA_CAMERA", options.camera.c_str(), 1);
