@@ -1,24 +1,22 @@
 // Zuvio: the app's entry point. Reads the options, sets up the folders, opens the window and runs
 // the frame loop until the window closes.
-#include <GLES3/gl3.h>
 #include <fmt/core.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "app/app_shell.h"
 #include "app/options.h"
+#include "core/util/config.h"
 #include "platform/base/app_paths.h"
 #include "platform/base/device_profile.h"
 #include "platform/base/files.h"
-#include "platform/base/log.h"
-#include "platform/base/main_queue.h"
 #include "platform/base/preferences.h"
-#include "platform/host/window.h"
+#include "platform/ui/box.h"
+#include "platform/ui/text.h"
 
 // The camera module asks the program how far the display is turned, so that the picture it reports
 // comes out upright.
@@ -42,30 +40,21 @@ void setUpFolders(const Options& options) {
     Preferences::openShared(folders.persistentData / "preferences.json");
 }
 
+// What the interface shows until the app's own pages stand on it.
+ui::Widget startPage() {
+    return ui::Center{
+        .child = ui::Text{.data = "Zuvio", .style = {.color = ui::Color(0xFF636672), .fontSize = 28}}};
+}
+
 int run(const Options& options) {
     setUpFolders(options);
+    core::Config::CheckSettings();
     // The camera module reads its choice from the environment when it is first loaded.
     if (!options.camera.empty())
         setenv("PELMORA_CAMERA", options.camera.c_str(), 1);
-    host::Window window({.width = options.width, .height = options.height});
-    bool running = true;
-    // Until the engine sets its own target frame rate, 60 frames a second.
-    const auto frameTime = std::chrono::microseconds(16667);
-    auto nextFrame = std::chrono::steady_clock::now();
-    while (running) {
-        nextFrame += frameTime;
-        std::this_thread::sleep_until(nextFrame);
-        for (const auto& event : window.poll(window.minimized() ? 0.25 : 0)) {
-            if (std::holds_alternative<host::event::Quit>(event))
-                running = false;
-        }
-        main_queue::runDue();
-        glViewport(0, 0, window.width(), window.height());
-        glClearColor(0.93f, 0.95f, 0.98f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        window.present();
-    }
-    return 0;
+    AppShell shell({.width = options.width, .height = options.height, .pixelRatio = options.pixelRatio});
+    shell.setInterface(startPage());
+    return shell.run();
 }
 
 } // namespace

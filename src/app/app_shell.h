@@ -1,0 +1,45 @@
+// The running app: the window, the engine's frame and the interface over it. Each frame the shell
+// hands the window's input to the interface and the engine's overlay, places the phone's screen in
+// the window, runs the engine's frame (which draws the 3D view), lays the interface's pixels over
+// it and shows the result. Minimised, it pauses the app and waits for the window to come back.
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/ui/widget.h"
+
+namespace pelmora::app {
+
+struct ShellSettings {
+    int width = 390; // the window in pixels
+    int height = 844;
+    double pixelRatio = 1;
+};
+
+class AppShell {
+public:
+    // Throws host::HostError or engine::RendererError with one plain line when there is no window
+    // or no OpenGL ES 3.0.
+    explicit AppShell(const ShellSettings& settings);
+    ~AppShell();
+    AppShell(const AppShell&) = delete;
+    AppShell& operator=(const AppShell&) = delete;
+
+    void setInterface(ui::Widget root);
+
+    // Runs frames until the window closes or the app quits; returns the exit status.
+    int run();
+    // One frame; false once the app should end.
+    bool frame();
+
+    bool offscreen() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace pelmora::app
