@@ -1,0 +1,109 @@
+#include "modules/quorvel/face_features.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace pelmora::quorvel {
+namespace {
+
+// Landmark numbers of the tracked mesh. "Left" is the face's left, which lies towards head -x.
+struct Eye {
+    int outer, inner;
+    std::array<int, 3> upper, lower;
+    std::array<int, 3> browOuter;
+    std::array<int, 2> browInner;
+    int iris;
+};
+constexpr Eye kLeftEye{263, 362, {387, 386, 385}, {373, 374, 380}, {300, 293, 334}, {296, 336}, 473};
+constexpr Eye kRightEye{33, 133, {160, 159, 158}, {144, 145, 153}, {70, 63, 105}, {66, 107}, 468};
+
+constexpr int kMouthCornerLeft = 291, kMouthCornerRight = 61;
+constexpr int kUpperLipOuter = 0, kUpperLipInner = 13, kLowerLipInner = 14, kLowerLipOuter = 17;
+constexpr int kUpperLipLeft = 270, kUpperLipRight = 40;
+constexpr int kLowerLipLeft = 321, kLowerLipRight = 91;
+constexpr int kChin = 152;
+constexpr std::array kNoseWingLeft{358, 279}, kNoseWingRight{129, 49};
+
+float distance(const HeadPoint& a, const HeadPoint& b) {
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+template <typename Indices>
+float meanOf(std::span<const HeadPoint> points, const Indices& indices, int axis) {
+    float sum = 0;
+    for (const int i : indices) {
+        sum += points[i][axis];
+    }
+    return sum / static_cast<float>(std::size(indices));
+}
+
+struct EyeMeasures {
+    float opening, lowerLid, browOuter, browInner, irisSideways, irisUp;
+};
+
+EyeMeasures measureEye(std::span<const HeadPoint> p, const Eye& eye) {
+    float gap = 0;
+    for (int k = 0; k < 3; ++k) {
+        gap += distance(p[eye.upper[k]], p[eye.lower[k]]);
+    }
+    const float width = std::max(distance(p[eye.outer], p[eye.inner]), 1e-3f);
+    const float cornersY = (p[eye.outer][1] + p[eye.inner][1]) / 2;
+    const float middleX = (p[eye.outer][0] + p[eye.inner][0]) / 2;
+    return {
+        .opening = gap / 3 / width,
+        .lowerLid = meanOf(p, eye.lower, 1) - cornersY,
+        .browOuter = meanOf(p, eye.browOuter, 1) - cornersY,
+        .browInner = meanOf(p, eye.browInner, 1) - cornersY,
+        .irisSideways = p[eye.iris][0] - middleX,
+        .irisUp = p[eye.iris][1] - cornersY,
+    };
+}
+
+} // namespace
+
+FaceFeatures measureFeatures(std::span<const HeadPoint> p) {
+    FaceFeatures f;
+    const auto left = measureEye(p, kLeftEye);
+    const auto right = measureEye(p, kRightEye);
+    f[Feature::EyeOpeningLeft] = left.opening;
+    f[Feature::EyeOpeningRight] = right.opening;
+    f[Feature::LowerLidLeft] = left.lowerLid;
+    f[Feature::LowerLidRight] = right.lowerLid;
+    f[Feature::BrowOuterLeft] = left.browOuter;
+    f[Feature::BrowOuterRight] = right.browOuter;
+    f[Feature::BrowInnerLeft] = left.browInner;
+    f[Feature::BrowInnerRight] = right.browInner;
+    f[Feature::BrowGap] = std::abs(p[kLeftEye.browInner[1]][0] - p[kRightEye.browInner[1]][0]);
+    f[Feature::IrisSidewaysLeft] = left.irisSideways;
+    f[Feature::IrisSidewaysRight] = right.irisSideways;
+    f[Feature::IrisUpLeft] = left.irisUp;
+    f[Feature::IrisUpRight] = right.irisUp;
+
+    const auto& cornerLeft = p[kMouthCornerLeft];
+    const auto& cornerRight = p[kMouthCornerRight];
+    const float middleX = (p[kUpperLipOuter][0] + p[kLowerLipOuter][0]) / 2;
+    f[Feature::CornerHeightLeft] = cornerLeft[1];
+    f[Feature::CornerHeightRight] = cornerRight[1];
+    f[Feature::CornerOutLeft] = middleX - cornerLeft[0];
+    f[Feature::CornerOutRight] = cornerRight[0] - middleX;
+    f[Feature::MouthSideways] =
+        (p[kUpperLipOuter][0] + p[kLowerLipOuter][0] + cornerLeft[0] + cornerRight[0]) / 4;
+    f[Feature::MouthHeight] = (p[kUpperLipOuter][1] + p[kLowerLipOuter][1]) / 2;
+    f[Feature::MouthWidth] = distance(cornerLeft, cornerRight);
+    f[Feature::ChinHeight] = p[kChin][1];
+    f[Feature::ChinSideways] = p[kChin][0];
+    f[Feature::ChinForward] = p[kChin][2];
+    f[Feature::LipGap] = distance(p[kUpperLipInner], p[kLowerLipInner]);
+    f[Feature::UpperLipLeft] = p[kUpperLipLeft][1];
+    f[Feature::UpperLipRight] = p[kUpperLipRight][1];
+    f[Feature::LowerLipLeft] = p[kLowerLipLeft][1];
+    f[Feature::LowerLipRight] = p[kLowerLipRight][1];
+    f[Feature::UpperLipThickness] = distance(p[kUpperLipOuter], p[kUpperLipInner]);
+    f[Feature::LowerLipThickness] = distance(p[kLowerLipInner], p[kLowerLipOuter]);
+    f[Feature::LipsForward] = (p[kUpperLipOuter][2] + p[kLowerLipOuter][2]) / 2;
+    f[Feature::NoseWingLeft] = meanOf(p, kNoseWingLeft, 1);
+    f[Feature::NoseWingRight] = meanOf(p, kNoseWingRight, 1);
+    return f;
+}
+
+} // namespace pelmora::quorvel
