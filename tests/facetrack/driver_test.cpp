@@ -97,9 +97,9 @@ TEST_F(DriverTest, CountsNoFacesWithoutASessionAndAsksNothing) {
 TEST_F(DriverTest, OpensTheSessionInOrderAndClosesItOnce) {
     driver.maxNumFaces = 2;
     openSession();
-    const std::vector<std::string> expected = {"quorvel_open_session_2d", "quorvel_set_world_coordinate_system",
-                                               "quorvel_set_max_num_faces", "quorvel_set_detection_fps",
-                                               "quorvel_start_tracking"};
+    const std::vector<std::string> expected = {
+        "quorvel_open_session_2d", "quorvel_set_world_coordinate_system", "quorvel_set_max_num_faces",
+        "quorvel_set_detection_fps", "quorvel_start_tracking"};
     const auto& order = tracker->callOrder;
     EXPECT_EQ(std::vector<std::string>(order.end() - 5, order.end()), expected);
     EXPECT_EQ(tracker->lastOpenSession, (std::vector<int>{1280, 720, 35}));
@@ -162,7 +162,8 @@ TEST_F(DriverTest, ClosingTheDriverClosesSessionThenContext) {
         other.startCamera();
         tracker->callOrder.clear();
     }
-    EXPECT_EQ(tracker->callOrder, (std::vector<std::string>{"quorvel_close_session", "quorvel_close_context"}));
+    EXPECT_EQ(tracker->callOrder,
+              (std::vector<std::string>{"quorvel_close_session", "quorvel_close_context"}));
 }
 
 TEST_F(DriverTest, AFailingCloseStillEndsTheDriver) {
@@ -199,7 +200,9 @@ TEST(RigidPose, ReadsMatricesColumnByColumn) {
 TEST(ColourMatrices, ConvertGreyAsGiven) {
     testing::ScopedScriptedTracker tracker;
     testing::ScriptedDriver driver{testing::oneFrontCamera()};
-    const auto convert = [](const engine::Matrix4x4& m, float y) { return m * engine::Vector4(y, 0.5f, 0.5f, 1); };
+    const auto convert = [](const engine::Matrix4x4& m, float y) {
+        return m * engine::Vector4(y, 0.5f, 0.5f, 1);
+    };
     const auto white = convert(driver.colorConversionBt601Full, 1);
     EXPECT_NEAR(white.x, 1, 1e-3);
     EXPECT_NEAR(white.y, 1, 1e-3);

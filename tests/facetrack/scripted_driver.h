@@ -72,7 +72,8 @@ private:
 };
 
 inline std::vector<VideoDevice> oneFrontCamera() {
-    return {VideoDevice{.name = "back", .isFrontFacing = false}, VideoDevice{.name = "front", .isFrontFacing = true}};
+    return {VideoDevice{.name = "back", .isFrontFacing = false},
+            VideoDevice{.name = "front", .isFrontFacing = true}};
 }
 
 } // namespace pelmora::facetrack::testing

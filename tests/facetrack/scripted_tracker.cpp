@@ -54,7 +54,8 @@ int get_num_landmarks(QuorvelContextHandle, int* count) {
     *count = current->landmarks;
     return called("quorvel_get_num_landmarks");
 }
-int open_session_2d(QuorvelContextHandle, int width, int height, int format, float fov, QuorvelSessionHandle* session) {
+int open_session_2d(QuorvelContextHandle, int width, int height, int format, float fov,
+                    QuorvelSessionHandle* session) {
     const int status = called("quorvel_open_session_2d");
     ++current->openSessions;
     current->lastOpenSession = {width, height, format};
@@ -197,7 +198,8 @@ void* resolve(std::string_view name) {
         {"quorvel_set_region_of_interest", reinterpret_cast<void*>(&set_region_of_interest)},
         {"quorvel_set_max_num_faces", reinterpret_cast<void*>(&set_max_num_faces)},
         {"quorvel_get_num_accelerator_devices", reinterpret_cast<void*>(&get_num_accelerator_devices)},
-        {"quorvel_get_accelerator_device_description", reinterpret_cast<void*>(&get_accelerator_device_description)},
+        {"quorvel_get_accelerator_device_description",
+         reinterpret_cast<void*>(&get_accelerator_device_description)},
         {"quorvel_set_accelerator_type", reinterpret_cast<void*>(&set_accelerator_type)},
         {"quorvel_select_accelerator_devices", reinterpret_cast<void*>(&select_accelerator_devices)},
         {"quorvel_start_tracking", reinterpret_cast<void*>(&start_tracking)},
@@ -231,15 +233,16 @@ std::array<float, 16> poseMatrix(float x, float y, float z, float yawDegrees) {
 }
 
 std::vector<std::string> standardBlendShapeNames() {
-    return {"EyeBlink_L",      "EyeBlink_R",      "BrowsU_L",       "BrowsU_R",       "BrowsU_C",      "BrowsD_L",
-            "BrowsD_R",        "JawOpen",         "LipsTogether",   "JawLeft",        "JawRight",      "JawFwd",
-            "MouthSmile_L",    "MouthSmile_R",    "MouthFrown_L",   "MouthFrown_R",   "MouthLeft",     "MouthRight",
-            "MouthUp",         "LipsStretch_L",   "LipsStretch_R",  "LipsPucker",     "LipsFunnel",    "LipsUpperUp_L",
-            "LipsUpperUp_R",   "LipsLowerDown_L", "LipsLowerDown_R", "LipsUpperClose", "LipsLowerClose", "Puff",
-            "Sneer_L",         "Sneer_R",         "EyeWide_L",      "EyeWide_R",      "EyeSquint_L",   "EyeSquint_R",
-            "EyelidLeft_L",    "EyelidLeft_R",    "EyelidRight_L",  "EyelidRight_R",  "EyelidUp_L",    "EyelidUp_R",
-            "EyelidDown_L",    "EyelidDown_R",    "TongueOut",      "TongueDown",     "TongueLeft",    "TongueRight",
-            "TongueUp"};
+    return {"EyeBlink_L",      "EyeBlink_R",      "BrowsU_L",       "BrowsU_R",       "BrowsU_C",
+            "BrowsD_L",        "BrowsD_R",        "JawOpen",        "LipsTogether",   "JawLeft",
+            "JawRight",        "JawFwd",          "MouthSmile_L",   "MouthSmile_R",   "MouthFrown_L",
+            "MouthFrown_R",    "MouthLeft",       "MouthRight",     "MouthUp",        "LipsStretch_L",
+            "LipsStretch_R",   "LipsPucker",      "LipsFunnel",     "LipsUpperUp_L",  "LipsUpperUp_R",
+            "LipsLowerDown_L", "LipsLowerDown_R", "LipsUpperClose", "LipsLowerClose", "Puff",
+            "Sneer_L",         "Sneer_R",         "EyeWide_L",      "EyeWide_R",      "EyeSquint_L",
+            "EyeSquint_R",     "EyelidLeft_L",    "EyelidLeft_R",   "EyelidRight_L",  "EyelidRight_R",
+            "EyelidUp_L",      "EyelidUp_R",      "EyelidDown_L",   "EyelidDown_R",   "TongueOut",
+            "TongueDown",      "TongueLeft",      "TongueRight",    "TongueUp"};
 }
 
 ScriptedTracker& script() {

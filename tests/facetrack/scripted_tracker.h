@@ -15,8 +15,8 @@ namespace pelmora::facetrack::testing {
 
 struct ScriptedFace {
     int id = 0;
-    std::vector<float> weights;                 // one per blend shape
-    std::array<float, 16> headPose{};           // filtered
+    std::vector<float> weights;       // one per blend shape
+    std::array<float, 16> headPose{}; // filtered
     std::array<float, 16> rawHeadPose{};
     std::array<std::array<float, 16>, 2> eyePoses{};
     std::array<float, 4> lookAt{0, 0, 1, 1};
