@@ -21,7 +21,8 @@ struct FitCase {
 };
 
 TEST(ArFitting, FillsTheViewportWithThePicture) {
-    for (const FitCase fit : {FitCase{"landscape", 0, 2340, 1080, 29.84f}, FitCase{"portrait", 270, 1080, 2340, 60}}) {
+    for (const FitCase fit :
+         {FitCase{"landscape", 0, 2340, 1080, 29.84f}, FitCase{"portrait", 270, 1080, 2340, 60}}) {
         const ArFit result = fitArCamera({.frameWidth = 1280,
                                           .frameHeight = 720,
                                           .horizontalFieldOfView = 60,
@@ -33,8 +34,14 @@ TEST(ArFitting, FillsTheViewportWithThePicture) {
 }
 
 TEST(ArFitting, PlacesTurnsAndMirrorsTheQuad) {
-    ArFitInput input{.frameWidth = 1280, .frameHeight = 720, .horizontalFieldOfView = 60, .rotation = 270,
-                     .mirrorHorizontally = true, .viewportWidth = 1080, .viewportHeight = 2340, .farClipPlane = 1000};
+    ArFitInput input{.frameWidth = 1280,
+                     .frameHeight = 720,
+                     .horizontalFieldOfView = 60,
+                     .rotation = 270,
+                     .mirrorHorizontally = true,
+                     .viewportWidth = 1080,
+                     .viewportHeight = 2340,
+                     .farClipPlane = 1000};
     ArFit fit = fitArCamera(input);
     EXPECT_EQ(fit.quadPosition, Vector3(0, 0, 950));
     EXPECT_NEAR(fit.quadScale.x, 1096.97f, 0.01f);
@@ -56,13 +63,16 @@ TEST(ArFitting, MapsPointsOntoTheQuad) {
     quad->transform().setParent(&camera->transform(), false);
     quad->transform().setLocalPosition({0, 0, 950});
     quad->transform().setLocalScale({1000, 500, 1});
-    EXPECT_EQ(QuorvelController::convertWorld3DToUV(quad->transform(), {0, 0, 0.5f}), engine::Vector2(0.5f, 0.5f));
-    EXPECT_EQ(QuorvelController::convertWorld3DToUV(quad->transform(), {0, 0, 3}), engine::Vector2(0.5f, 0.5f));
+    EXPECT_EQ(QuorvelController::convertWorld3DToUV(quad->transform(), {0, 0, 0.5f}),
+              engine::Vector2(0.5f, 0.5f));
+    EXPECT_EQ(QuorvelController::convertWorld3DToUV(quad->transform(), {0, 0, 3}),
+              engine::Vector2(0.5f, 0.5f));
     // 250 to the right at the quad's depth is a quarter of its width.
     const auto uv = QuorvelController::convertWorld3DToUV(quad->transform(), {0.125f, 0, 0.475f});
     EXPECT_NEAR(uv.x, 0.75f, 1e-4);
     // A point at depth 0 has no ray through the quad: it gets the centre, not NaN.
-    EXPECT_EQ(QuorvelController::convertWorld3DToUV(quad->transform(), {0.1f, 0.2f, 0}), engine::Vector2(0.5f, 0.5f));
+    EXPECT_EQ(QuorvelController::convertWorld3DToUV(quad->transform(), {0.1f, 0.2f, 0}),
+              engine::Vector2(0.5f, 0.5f));
     engine::frame_loop::reset();
 }
 
@@ -76,8 +86,8 @@ TEST(CameraChoice, PrefersTheExactSizeElseTheLargest) {
                                    stream(1280, 720, {{30, 30}})}};
     EXPECT_EQ(chooseStream(device, 1920, 1080, 0, 0).stream, 1);
     EXPECT_EQ(chooseStream(device, 640, 480, 0, 0).stream, 0);
-    VideoDevice tie{.streams = {stream(1280, 720, {{30, 30}}, VideoFormat::Unknown), stream(1000, 1000, {{30, 30}}),
-                                stream(1280, 720, {{30, 30}})}};
+    VideoDevice tie{.streams = {stream(1280, 720, {{30, 30}}, VideoFormat::Unknown),
+                                stream(1000, 1000, {{30, 30}}), stream(1280, 720, {{30, 30}})}};
     EXPECT_EQ(chooseStream(tie, 1920, 1080, 0, 0).stream, 1);
 }
 
@@ -93,7 +103,8 @@ TEST(CameraChoice, TakesTheHighestRangeWithinTheBoundsOrWithoutThem) {
     // Bounds that nothing meets: the second pass ignores them.
     choice = chooseStream(device, 1280, 720, 100, 0);
     EXPECT_EQ(choice.stream, 1);
-    VideoDevice fullTie{.streams = {stream(1280, 720, {{30, 30}}), stream(1280, 720, {{30, 30}}, VideoFormat::Bgra)}};
+    VideoDevice fullTie{
+        .streams = {stream(1280, 720, {{30, 30}}), stream(1280, 720, {{30, 30}}, VideoFormat::Bgra)}};
     EXPECT_EQ(chooseStream(fullTie, 1280, 720, 0, 0).stream, 0);
 }
 

@@ -25,7 +25,9 @@ protected:
                                     .puffMultiplier = 250};
         return compileRecipe(text, options, resolver);
     }
-    static int index(const CompiledRecipe& recipe, std::string_view name) { return recipe.derivedIndex(name); }
+    static int index(const CompiledRecipe& recipe, std::string_view name) {
+        return recipe.derivedIndex(name);
+    }
     static const std::vector<RecipeEntry>& entries(const CompiledRecipe& recipe, std::string_view name) {
         return recipe.derivedParamRecipes.at(recipe.derivedIndex(name));
     }
@@ -78,7 +80,8 @@ TEST_F(RecipeCompilerTest, AWeightOntoHeadPoseMakesItScalar) {
 
 TEST_F(RecipeCompilerTest, APoseCannotBeWeighted) {
     const auto recipe = compile("weight HeadPose 0.5 Tilt");
-    EXPECT_TRUE(capture.contains("weight command should be applied to a scalar source parameter:weight HeadPose 0.5 Tilt"));
+    EXPECT_TRUE(capture.contains(
+        "weight command should be applied to a scalar source parameter:weight HeadPose 0.5 Tilt"));
     EXPECT_TRUE(entries(recipe, "Tilt").empty());
 }
 
@@ -106,13 +109,15 @@ TEST_F(RecipeCompilerTest, ModifiersTakeTheirDefaults) {
 }
 
 TEST_F(RecipeCompilerTest, LinesEndAtBarsAndCommentsAtTheEndOfALine) {
-    const auto recipe = compile("weight JawOpen 0.5 # a comment | weight MouthSmile_L 0.5\r\n\r\nweight MouthSmile_R 2");
+    const auto recipe =
+        compile("weight JawOpen 0.5 # a comment | weight MouthSmile_L 0.5\r\n\r\nweight MouthSmile_R 2");
     EXPECT_EQ(entries(recipe, "MouthSmile_L")[0].weight, 0.5f);
     EXPECT_EQ(entries(recipe, "MouthSmile_R")[0].weight, 2);
 }
 
 TEST_F(RecipeCompilerTest, SkipsLinesItDoesNotKnowAndSaysSo) {
-    const auto recipe = compile("shout JawOpen 2\n   lonely   # and its comment\nclamp JawOpen\nblend_shape JawOpen Body");
+    const auto recipe =
+        compile("shout JawOpen 2\n   lonely   # and its comment\nclamp JawOpen\nblend_shape JawOpen Body");
     EXPECT_TRUE(capture.contains("Unrecognized line:    lonely   # and its comment"));
     EXPECT_TRUE(capture.contains("Unrecognized line: shout JawOpen 2"));
     EXPECT_TRUE(capture.contains("Unrecognized line: clamp JawOpen"));
@@ -121,7 +126,8 @@ TEST_F(RecipeCompilerTest, SkipsLinesItDoesNotKnowAndSaysSo) {
 }
 
 TEST_F(RecipeCompilerTest, LinesMayNameParametersDefinedFurtherDown) {
-    const auto recipe = compile("rotate Chin Armature/Head/Jaw 10 1 0 0\nclamp Chin 0.5\nweight JawOpen 1 Chin");
+    const auto recipe =
+        compile("rotate Chin Armature/Head/Jaw 10 1 0 0\nclamp Chin 0.5\nweight JawOpen 1 Chin");
     ASSERT_EQ(recipe.rotationTargets.size(), 1u);
     EXPECT_EQ(recipe.modifiers[index(recipe, "Chin")].size(), 1u);
 }
@@ -148,12 +154,10 @@ TEST_F(RecipeCompilerTest, PathsMatchInAnyCaseAndBareNamesAtAnyDepth) {
         const char* path;
         std::vector<engine::Transform*> joints;
     };
-    for (const Case& c : {Case{"ARMATURE/Head/JAW", {avatar.jaw.get()}},
-                          Case{"/armature/head/jaw", {avatar.jaw.get()}},
-                          Case{"Jaw", {avatar.jaw.get(), avatar.extraJaw.get()}},
-                          Case{"/", {&avatar.root->transform()}},
-                          Case{"/Head", {}},
-                          Case{"Avatar", {}}}) {
+    for (const Case& c :
+         {Case{"ARMATURE/Head/JAW", {avatar.jaw.get()}}, Case{"/armature/head/jaw", {avatar.jaw.get()}},
+          Case{"Jaw", {avatar.jaw.get(), avatar.extraJaw.get()}}, Case{"/", {&avatar.root->transform()}},
+          Case{"/Head", {}}, Case{"Avatar", {}}}) {
         const auto recipe = compile(std::string("rotate HeadPose ") + c.path);
         std::vector<engine::Transform*> found;
         for (const auto& target : recipe.rotationTargets)
@@ -179,7 +183,9 @@ TEST_F(RecipeCompilerTest, HeadTranslationIsDroppedWhileTheHeadIsFixed) {
 }
 
 TEST_F(RecipeCompilerTest, ScalarJointLinesScaleTheirVectorsAndAxes) {
-    const auto recipe = compile("translate JawOpen Jaw 10 20 30\nrotate JawOpen Armature/Head/Jaw 90 0 2 0\nrotate Puff Armature/Head/Jaw 5 1 0 0");
+    const auto recipe = compile(
+        "translate JawOpen Jaw 10 20 30\nrotate JawOpen Armature/Head/Jaw 90 0 2 0\nrotate Puff "
+        "Armature/Head/Jaw 5 1 0 0");
     ASSERT_EQ(recipe.translationTargets.size(), 2u);
     // x counts to the left.
     EXPECT_EQ(recipe.translationTargets[0].vectors[0], Vector3(-0.01f, 0.02f, 0.03f));
@@ -200,9 +206,10 @@ TEST_F(RecipeCompilerTest, NumbersThatDoNotParseEndTheCompile) {
 }
 
 TEST(RecipeNumbers, ReadTheInvariantForms) {
-    for (const auto& [text, value] : {std::pair{"1", 1.0f}, std::pair{"-0.5", -0.5f}, std::pair{"+2.5e2", 250.0f},
-                                      std::pair{"1,000.5", 1000.5f}, std::pair{".25", 0.25f}, std::pair{"3.", 3.0f},
-                                      std::pair{"1e-50", 0.0f}})
+    for (const auto& [text, value] :
+         {std::pair{"1", 1.0f}, std::pair{"-0.5", -0.5f}, std::pair{"+2.5e2", 250.0f},
+          std::pair{"1,000.5", 1000.5f}, std::pair{".25", 0.25f}, std::pair{"3.", 3.0f},
+          std::pair{"1e-50", 0.0f}})
         EXPECT_EQ(parseRecipeNumber(text), value) << text;
 }
 
