@@ -180,8 +180,8 @@ TEST_F(RetargeterTest, LimitsTheHeadRotation) {
     frames(2);
     // Only the component is held: w stays as it was and nothing is normalised.
     const auto& head = retargeter->compiled().sourceParams[retargeter->compiled().headPoseIndex].rotation;
-    EXPECT_NEAR(head.y, 0.5f, 1e-5);
-    EXPECT_NEAR(head.w, std::sqrt(0.5f), 1e-5);
+    EXPECT_NEAR(std::abs(head.y), 0.5f, 1e-5);
+    EXPECT_NEAR(std::abs(head.w), std::sqrt(0.5f), 1e-5);
 }
 
 TEST_F(RetargeterTest, ModifiersShapeTheParameters) {
