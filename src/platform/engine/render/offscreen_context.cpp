@@ -91,7 +91,8 @@ OffscreenContext::~OffscreenContext() {
     if (state_->surface != EGL_NO_SURFACE)
         eglDestroySurface(state_->display, state_->surface);
     eglDestroyContext(state_->display, state_->context);
-    eglTerminate(state_->display);
+    // The display stays initialised: terminating it unloads the driver, and the next context made in
+    // this process would load it again.
 }
 
 void OffscreenContext::makeCurrent() {
