@@ -14,8 +14,16 @@ using engine::TextureFormat;
 
 namespace {
 
-// The picture's values are display colours; the target stores linear colour as sRGB, so they are
-// taken to linear by the gamma exponent first.
+// The picture's values are display colours, and the target stores linear colour as sRGB. When the
+// engine renders in linear space (_GammaCorrection above 1) they are taken to linear first, by the
+// sRGB curve itself, so that the stored picture holds the camera's own values.
+#define PELMORA_TO_LINEAR                                                                              \
+    "vec3 toLinear(vec3 c) {\n"                                                                       \
+    "    c = clamp(c, 0.0, 1.0);\n"                                                                   \
+    "    if (_GammaCorrection <= 1.0) return c;\n"                                                    \
+    "    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));\n"      \
+    "}\n"
+
 constexpr const char* kYuvFragment = R"(
 in vec2 v_uv;
 uniform sampler2D _MainTex;
@@ -26,12 +34,13 @@ uniform sampler2D _VTex;
 uniform vec4 _VTex_ST;
 uniform mat4 _ColorConversion;
 uniform float _GammaCorrection;
+)" PELMORA_TO_LINEAR R"(
 void main() {
     float y = texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw).a;
     float u = texture(_UTex, v_uv * _UTex_ST.xy + _UTex_ST.zw).a;
     float v = texture(_VTex, v_uv * _VTex_ST.xy + _VTex_ST.zw).a;
     vec4 color = _ColorConversion * vec4(y, u, v, 1.0);
-    o_color = vec4(pow(clamp(color.rgb, 0.0, 1.0), vec3(max(_GammaCorrection, 0.01))), color.a);
+    o_color = vec4(toLinear(color.rgb), color.a);
 }
 )";
 
@@ -40,9 +49,10 @@ in vec2 v_uv;
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform float _GammaCorrection;
+)" PELMORA_TO_LINEAR R"(
 void main() {
     vec4 color = texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw);
-    o_color = vec4(pow(color.rgb, vec3(max(_GammaCorrection, 0.01))), color.a);
+    o_color = vec4(toLinear(color.rgb), color.a);
 }
 )";
 
