@@ -97,7 +97,8 @@ TEST_F(CameraImageTest, ConvertsColour) {
 TEST_F(CameraImageTest, ShowsBgraPicturesUnchanged) {
     auto material = makeCameraMaterial(kRgbShaderName);
     auto texture = bgraTexture(nullptr, 2, 2);
-    const std::vector<std::uint8_t> pixels = {10, 120, 200, 255, 10, 120, 200, 255, 10, 120, 200, 255, 10, 120, 200, 255};
+    const std::vector<std::uint8_t> pixels = {10, 120, 200, 255, 10, 120, 200, 255,
+                                              10, 120, 200, 255, 10, 120, 200, 255};
     uploadPlane(*texture, pixels);
     material->setTexture("_MainTex", texture);
     resetScaleOffset(*material, "_MainTex");
