@@ -17,11 +17,11 @@ namespace {
 // The picture's values are display colours, and the target stores linear colour as sRGB. When the
 // engine renders in linear space (_GammaCorrection above 1) they are taken to linear first, by the
 // sRGB curve itself, so that the stored picture holds the camera's own values.
-#define PELMORA_TO_LINEAR                                                                              \
-    "vec3 toLinear(vec3 c) {\n"                                                                       \
-    "    c = clamp(c, 0.0, 1.0);\n"                                                                   \
-    "    if (_GammaCorrection <= 1.0) return c;\n"                                                    \
-    "    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));\n"      \
+#define PELMORA_TO_LINEAR                                                                       \
+    "vec3 toLinear(vec3 c) {\n"                                                                 \
+    "    c = clamp(c, 0.0, 1.0);\n"                                                             \
+    "    if (_GammaCorrection <= 1.0) return c;\n"                                              \
+    "    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));\n" \
     "}\n"
 
 constexpr const char* kYuvFragment = R"(

@@ -61,7 +61,9 @@ void QuorvelDriverLegacyAndroid::startCamera() {
     width_ = cameraPlugin_->width;
     height_ = cameraPlugin_->height;
     sensorOrientation_ = cameraPlugin_->sensorOrientation;
-    horizontalFieldOfView_ = cameraPlugin_->horizontalFieldOfView;
+    // A camera that does not know its field of view reports 0, which the tracker refuses.
+    horizontalFieldOfView_ = cameraPlugin_->horizontalFieldOfView < 1 ? defaultHorizontalFieldOfView
+                                                                      : cameraPlugin_->horizontalFieldOfView;
     if (width_ < 2 || height_ < 2) {
         log::error("The camera plug-in reports frames of " + std::to_string(width_) + " x " +
                    std::to_string(height_) + " pixels, too small to use");

@@ -1,0 +1,209 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "../platform/engine/glb_builder.h"
+#include "facetrack/camera_handler_driver.h"
+#include "facetrack/components.h"
+#include "facetrack/face_views.h"
+#include "facetrack/legacy_android_driver.h"
+#include "facetrack/quorvel_controller.h"
+#include "live_fixture.h"
+#include "platform/base/device_profile.h"
+#include "platform/base/json.h"
+#include "platform/base/log.h"
+#include "platform/engine/bundles/asset_bundles.h"
+#include "platform/engine/component_registry.h"
+#include "platform/engine/render/camera.h"
+#include "platform/engine/render/material.h"
+#include "platform/engine/render/primitives.h"
+#include "platform/engine/render/renderers.h"
+#include "platform/engine/scene/objects.h"
+#include "support/temporary_folder.h"
+
+namespace pelmora::facetrack {
+namespace {
+
+using engine::Quaternion;
+using engine::Vector3;
+using namespace std::chrono_literals;
+
+constexpr const char* kRecipe =
+    "rotate HeadPose Head            # the head turns with the man's\n"
+    "weight JawOpen 1 Chin\n"
+    "rotate Chin Head/Jaw 30 1 0 0   # and the jaw opens with his\n"
+    "blend_shape JawOpen Face jawOpen\n";
+
+// An avatar as a bundle: a root that carries the retargeter, a head with a jaw, and a face mesh
+// with one morph target.
+std::vector<std::byte> avatarBundle() {
+    pelmora::testing::GlbBuilder glb;
+    const int position = glb.addFloats({0, 0, 0, 0.1f, 0, 0, 0, 0.1f, 0}, "VEC3", true);
+    const int open = glb.addFloats({0, -0.02f, 0, 0, -0.02f, 0, 0, 0, 0}, "VEC3", true);
+    glb.json["meshes"] =
+        Json::array({{{"name", "Face"},
+                      {"primitives", Json::array({{{"attributes", {{"POSITION", position}}},
+                                                   {"targets", Json::array({{{"POSITION", open}}})}}})},
+                      {"extras", {{"targetNames", Json::array({"jawOpen"})}}}}});
+    const Json retargeter = {{"type", "QuorvelRetargeter"}, {"settings", {{"Recipe", kRecipe}}}};
+    glb.json["nodes"] = Json::array(
+        {{{"name", "Avatar"}, {"children", {1, 3}}, {"extras", {{"components", Json::array({retargeter})}}}},
+         {{"name", "Head"}, {"children", {2}}, {"translation", {0, 1.6, 0}}},
+         {{"name", "Jaw"}, {"translation", {0, -0.08, 0.03}}},
+         {{"name", "Face"}, {"mesh", 0}}});
+    glb.json["scenes"] = Json::array({{{"nodes", {0}}}});
+    glb.json["scene"] = 0;
+    return glb.build();
+}
+
+struct Sample {
+    float jawOpen = 0;
+    Quaternion trackedHead; // the man's head, as tracked
+    Quaternion avatarHead;  // the avatar's head
+    float avatarJawDegrees = 0;
+    float avatarJawShape = 0;
+};
+
+class TrackingTest : public testing::LiveFixture {
+protected:
+    TrackingTest() : testing::LiveFixture(480, 360) {}
+
+    void SetUp() override {
+        if (!std::filesystem::exists(app_paths::get().resources / "model-quorvel"))
+            GTEST_SKIP() << "no tracker model in " << app_paths::get().resources
+                         << " (tools/setup/models.sh)";
+        registerComponents();
+    }
+    void TearDown() override {
+        engine::asset_bundles::reset();
+        engine::component_registry::clear();
+    }
+
+    engine::Ref<engine::GameObject> loadAvatar() {
+        const auto file = folder / "avatar.glb";
+        const auto bytes = avatarBundle();
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        engine::asset_bundles::configure({.runtimeFolder = folder.path(), .cacheFolder = folder / "cache"});
+        auto loading = engine::asset_bundles::instantiate("avatar.glb");
+        engine::asset_bundles::finishPendingWork();
+        engine::frame_loop::frame();
+        EXPECT_FALSE(loading.isPending());
+        return loading.value();
+    }
+
+    // The AR camera at the origin with the camera-image quad in front of it.
+    void makeArCamera() {
+        auto cameraObject = engine::GameObject::create("AR Camera");
+        arCamera = cameraObject->addComponent<engine::Camera>();
+        arCamera->nearClipPlane = 0.01f;
+        arCamera->farClipPlane = 10;
+        arCamera->clearFlags = engine::CameraClearFlags::SolidColor;
+        arCamera->backgroundColor = engine::Color::black();
+        auto quad = engine::createPrimitive(engine::PrimitiveType::Quad);
+        quad->transform().setParent(&cameraObject->transform(), false);
+        arScreen = quad->getComponent<engine::MeshRenderer>();
+    }
+
+    engine::Ref<QuorvelController> makeController() {
+        auto object = engine::GameObject::create("Tracking");
+        controller = object->addComponent<QuorvelController>();
+        controller->arCamera = arCamera;
+        controller->arScreen = arScreen;
+        return controller;
+    }
+
+    // Plays the clip for about its length, one frame every few milliseconds.
+    std::vector<Sample> play(engine::GameObject& avatar, std::chrono::milliseconds length = 8500ms) {
+        std::vector<Sample> samples;
+        auto head = avatar.transform().find("Head");
+        auto jaw = avatar.transform().find("Head/Jaw");
+        auto face = avatar.transform().find("Face")->gameObject().getComponent<engine::SkinnedMeshRenderer>();
+        const Quaternion jawRest = jaw->localRotation();
+        const auto end = std::chrono::steady_clock::now() + length;
+        while (std::chrono::steady_clock::now() < end) {
+            engine::frame_loop::frame();
+            if (controller->didUpdate()) {
+                ++framesProcessed;
+                if (const auto pose = controller->getPoseByIndex(0)) {
+                    samples.push_back(
+                        {pose->blendShapeWeights[controller->driver()->blendShapeIndex().at("JawOpen")],
+                         pose->headRotation, head->localRotation(),
+                         Quaternion::angle(jawRest, jaw->localRotation()), face->getBlendShapeWeight(0)});
+                }
+            }
+            std::this_thread::sleep_for(4ms);
+        }
+        return samples;
+    }
+
+    void expectTheAvatarFollowsTheMan(const std::vector<Sample>& samples) {
+        ASSERT_GT(framesProcessed, 60) << "the clip did not play";
+        EXPECT_GE(samples.size(), framesProcessed * 9 / 10) << "the man's face was lost too often";
+        float lowest = 1;
+        float highest = -1;
+        float leftmost = 1;
+        float rightmost = -1;
+        float jawWidest = 0;
+        float jawNarrowest = 100;
+        for (const Sample& sample : samples) {
+            // The avatar shows exactly what the tracker saw: the head turned, the jaw opened.
+            const Quaternion expected = Quaternion::angleAxis(180, Vector3::up()) * sample.trackedHead;
+            EXPECT_LT(Quaternion::angle(sample.avatarHead, expected), 1.0f);
+            EXPECT_NEAR(sample.avatarJawDegrees, 30 * std::clamp(sample.jawOpen, 0.0f, 1.0f), 0.5f);
+            EXPECT_NEAR(sample.avatarJawShape, 100 * std::clamp(sample.jawOpen, 0.0f, 1.0f), 0.5f);
+            // Where the avatar's nose points: down is negative.
+            const float nose = (sample.avatarHead * Vector3::forward()).y;
+            lowest = std::min(lowest, nose);
+            highest = std::max(highest, nose);
+            const float aside = (sample.avatarHead * Vector3::forward()).x;
+            leftmost = std::min(leftmost, aside);
+            rightmost = std::max(rightmost, aside);
+            jawWidest = std::max(jawWidest, sample.avatarJawDegrees);
+            jawNarrowest = std::min(jawNarrowest, sample.avatarJawDegrees);
+        }
+        std::printf(
+            "frames %d, faces %zu, nose up %.3f to %.3f, aside %.3f to %.3f, jaw %.2f to %.2f degrees\n",
+            framesProcessed, samples.size(), lowest, highest, leftmost, rightmost, jawNarrowest, jawWidest);
+        // He nods and turns his head by well over ten degrees, and as he speaks the jaw opens a little.
+        constexpr float kTenDegrees = 10 * 3.14159f / 180;
+        EXPECT_GT(std::asin(highest) - std::asin(lowest), kTenDegrees);
+        EXPECT_GT(std::asin(rightmost) - std::asin(leftmost), kTenDegrees);
+        EXPECT_LT(jawNarrowest, 1);
+        EXPECT_GT(jawWidest, 3);
+    }
+
+    pelmora::testing::TemporaryFolder folder;
+    engine::Ref<engine::Camera> arCamera;
+    engine::Ref<engine::MeshRenderer> arScreen;
+    engine::Ref<QuorvelController> controller;
+    int framesProcessed = 0;
+};
+
+TEST_F(TrackingTest, TheCameraModuleAndTheTrackerMoveAnAvatarWithTheMan) {
+    makeArCamera();
+    makeController();
+    auto avatar = loadAvatar();
+    ASSERT_TRUE(avatar);
+    expectTheAvatarFollowsTheMan(play(*avatar));
+    EXPECT_NE(dynamic_cast<QuorvelDriverCameraHandlerV2*>(controller->driver()), nullptr);
+}
+
+TEST_F(TrackingTest, ThePlugInBackEndDoesTheSame) {
+    ScopedDeviceProfile oldPhone(DeviceProfile{.apiLevel = 23});
+    makeArCamera();
+    makeController();
+    auto avatar = loadAvatar();
+    ASSERT_TRUE(avatar);
+    expectTheAvatarFollowsTheMan(play(*avatar));
+    EXPECT_NE(dynamic_cast<QuorvelDriverLegacyAndroid*>(controller->driver()), nullptr);
+}
+
+} // namespace
+} // namespace pelmora::facetrack
