@@ -77,8 +77,10 @@ bool QuorvelMeshRetargeter::initialize() {
     for (const auto& uv : quorvel::faceMeshUvs())
         mesh_->uv.push_back({uv[0], uv[1]});
     auto& triangles = mesh_->subMeshes.emplace_back();
+    // The table winds its triangles for a right-handed space; the engine's front faces wind the other
+    // way round.
     for (const auto& triangle : quorvel::faceMeshTriangles())
-        for (const int index : triangle)
+        for (const int index : {triangle[0], triangle[2], triangle[1]})
             triangles.push_back(static_cast<std::uint32_t>(index));
     mesh_->markChanged();
     if (meshFilter_)

@@ -205,5 +205,120 @@ TEST_F(TrackingTest, ThePlugInBackEndDoesTheSame) {
     EXPECT_NE(dynamic_cast<QuorvelDriverLegacyAndroid*>(controller->driver()), nullptr);
 }
 
+// Counts the pixels of one colour and where they lie.
+struct Blob {
+    int count = 0;
+    float x = 0;
+    float y = 0;
+};
+template <class Match>
+Blob find(const engine::Picture& picture, Match match) {
+    Blob blob;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (match(picture.at(x, y))) {
+                ++blob.count;
+                blob.x += static_cast<float>(x);
+                blob.y += static_cast<float>(y);
+            }
+    if (blob.count > 0) {
+        blob.x /= static_cast<float>(blob.count);
+        blob.y /= static_cast<float>(blob.count);
+    }
+    return blob;
+}
+
+// Writes the picture for a person to look at, when PELMORA_FACETRACK_PICTURES names a folder.
+void keepForLooking(const engine::Picture& picture, const char* name) {
+    const char* folder = std::getenv("PELMORA_FACETRACK_PICTURES");
+    if (!folder)
+        return;
+    std::ofstream out(std::filesystem::path(folder) / (std::string(name) + ".ppm"), std::ios::binary);
+    out << "P6\n" << picture.width << " " << picture.height << "\n255\n";
+    for (int y = picture.height - 1; y >= 0; --y)
+        for (int x = 0; x < picture.width; ++x) {
+            const auto pixel = picture.at(x, y);
+            out.put(static_cast<char>(pixel.r))
+                .put(static_cast<char>(pixel.g))
+                .put(static_cast<char>(pixel.b));
+        }
+}
+
+std::shared_ptr<engine::Material> unlit(engine::Color colour) {
+    auto material = engine::Material::create("Unlit");
+    material->setColor(colour);
+    return material;
+}
+
+TEST_F(TrackingTest, TheViewsSitOnTheFaceInTheCameraPicture) {
+    makeArCamera();
+    makeController();
+    controller->returnLandmarks3D = true;
+    controller->returnLandmarks2D = true;
+    controller->returnVertices = true;
+    auto landmarksObject = engine::GameObject::create("Landmarks");
+    auto landmarks = landmarksObject->addComponent<QuorvelLandmarkRetargeter>();
+    landmarks->material = unlit(engine::Color(0, 1, 0, 1));
+    auto meshObject = engine::GameObject::create("Face mesh");
+    meshObject->addComponent<engine::MeshFilter>();
+    meshObject->addComponent<engine::MeshRenderer>()->setMaterials({unlit(engine::Color(1, 0, 0, 1))});
+    auto mesh = meshObject->addComponent<QuorvelMeshRetargeter>();
+
+    // Two seconds in, the man faces the camera; the picture and the views come from the same frame.
+    const auto until = std::chrono::steady_clock::now() + 1500ms;
+    while (std::chrono::steady_clock::now() < until || !controller->didUpdate()) {
+        engine::frame_loop::frame();
+        std::this_thread::sleep_for(4ms);
+    }
+    const auto pose = controller->getPoseByIndex(0);
+    ASSERT_NE(pose, nullptr);
+    ASSERT_TRUE(landmarks->initialized());
+    ASSERT_TRUE(mesh->initialized());
+    const auto picture = device().readScreen();
+    keepForLooking(picture, "views");
+
+    // Where the tracker saw the face, in screen pixels: the picture fills the screen at twice its size.
+    float faceX = 0;
+    float faceY = 0;
+    for (const auto& point : pose->faceLandmarks2D) {
+        faceX += point.x;
+        faceY += point.y;
+    }
+    const float scale = static_cast<float>(picture.width) / static_cast<float>(controller->driver()->width());
+    faceX = faceX / static_cast<float>(pose->faceLandmarks2D.size()) * scale;
+    faceY =
+        static_cast<float>(picture.height) - faceY / static_cast<float>(pose->faceLandmarks2D.size()) * scale;
+
+    const Blob dots = find(picture, [](engine::Color32 c) { return c.g > 200 && c.r < 60 && c.b < 60; });
+    const Blob skin = find(picture, [](engine::Color32 c) { return c.r > 200 && c.g < 60 && c.b < 60; });
+    std::printf("face at %.0f, %.0f; %d landmark pixels at %.0f, %.0f; %d mesh pixels at %.0f, %.0f\n", faceX,
+                faceY, dots.count, dots.x, dots.y, skin.count, skin.x, skin.y);
+    EXPECT_GT(dots.count, 200);
+    EXPECT_GT(skin.count, 2000);
+    const float near = 0.05f * static_cast<float>(picture.width);
+    EXPECT_NEAR(dots.x, faceX, near);
+    EXPECT_NEAR(dots.y, faceY, near);
+    EXPECT_NEAR(skin.x, faceX, near);
+    EXPECT_NEAR(skin.y, faceY, near);
+
+    // Textured with the camera picture, and with the picture itself hidden, the mesh shows the face
+    // where it is, on black.
+    mesh->faceTextureOn = true;
+    landmarksObject->setActive(false);
+    arScreen->gameObject().setActive(false);
+    for (int frames = 0; frames < 400 && !controller->didUpdate(); ++frames) {
+        engine::frame_loop::frame();
+        std::this_thread::sleep_for(4ms);
+    }
+    engine::frame_loop::frame();
+    const auto textured = device().readScreen();
+    keepForLooking(textured, "textured-mesh");
+    const Blob face = find(textured, [](engine::Color32 c) { return c.r + c.g + c.b > 60; });
+    std::printf("%d textured pixels at %.0f, %.0f\n", face.count, face.x, face.y);
+    EXPECT_GT(face.count, 2000);
+    EXPECT_NEAR(face.x, faceX, near);
+    EXPECT_NEAR(face.y, faceY, near);
+}
+
 } // namespace
 } // namespace pelmora::facetrack
