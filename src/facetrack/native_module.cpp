@@ -32,7 +32,9 @@ std::uint64_t NativeModule::generation() {
 
 void NativeModule::open() {
     const auto path = app_paths::get().modules / fileName_;
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped for the life of the process: a module's own static state (worker threads, caches)
+    // may outlive the last handle.
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle_) {
         const char* reason = dlerror();
         throw ModuleError("cannot load the module " + path.string() + ": " +

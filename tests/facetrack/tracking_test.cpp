@@ -278,16 +278,19 @@ TEST_F(TrackingTest, TheViewsSitOnTheFaceInTheCameraPicture) {
     keepForLooking(picture, "views");
 
     // Where the tracker saw the face, in screen pixels: the picture fills the screen at twice its size.
-    float faceX = 0;
-    float faceY = 0;
-    for (const auto& point : pose->faceLandmarks2D) {
-        faceX += point.x;
-        faceY += point.y;
-    }
-    const float scale = static_cast<float>(picture.width) / static_cast<float>(controller->driver()->width());
-    faceX = faceX / static_cast<float>(pose->faceLandmarks2D.size()) * scale;
-    faceY =
-        static_cast<float>(picture.height) - faceY / static_cast<float>(pose->faceLandmarks2D.size()) * scale;
+    const auto faceOnScreen = [&](const QuorvelPose& seen) {
+        float x = 0;
+        float y = 0;
+        for (const auto& point : seen.faceLandmarks2D) {
+            x += point.x;
+            y += point.y;
+        }
+        const auto count = static_cast<float>(seen.faceLandmarks2D.size());
+        const float scale =
+            static_cast<float>(picture.width) / static_cast<float>(controller->driver()->width());
+        return engine::Vector2(x / count * scale, static_cast<float>(picture.height) - y / count * scale);
+    };
+    const auto [faceX, faceY] = faceOnScreen(*pose);
 
     const Blob dots = find(picture, [](engine::Color32 c) { return c.g > 200 && c.r < 60 && c.b < 60; });
     const Blob skin = find(picture, [](engine::Color32 c) { return c.r > 200 && c.g < 60 && c.b < 60; });
@@ -306,18 +309,20 @@ TEST_F(TrackingTest, TheViewsSitOnTheFaceInTheCameraPicture) {
     mesh->faceTextureOn = true;
     landmarksObject->setActive(false);
     arScreen->gameObject().setActive(false);
-    for (int frames = 0; frames < 400 && !controller->didUpdate(); ++frames) {
+    // The picture of a frame is drawn at its end, with the poses of that frame.
+    do {
         engine::frame_loop::frame();
         std::this_thread::sleep_for(4ms);
-    }
-    engine::frame_loop::frame();
+    } while (!controller->didUpdate());
     const auto textured = device().readScreen();
+    ASSERT_NE(controller->getPoseByIndex(0), nullptr);
+    const auto [texturedX, texturedY] = faceOnScreen(*controller->getPoseByIndex(0));
     keepForLooking(textured, "textured-mesh");
     const Blob face = find(textured, [](engine::Color32 c) { return c.r + c.g + c.b > 60; });
     std::printf("%d textured pixels at %.0f, %.0f\n", face.count, face.x, face.y);
     EXPECT_GT(face.count, 2000);
-    EXPECT_NEAR(face.x, faceX, near);
-    EXPECT_NEAR(face.y, faceY, near);
+    EXPECT_NEAR(face.x, texturedX, near);
+    EXPECT_NEAR(face.y, texturedY, near);
 }
 
 } // namespace
