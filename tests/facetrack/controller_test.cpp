@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "controller_fixture.h"
 #include "platform/base/device_profile.h"
@@ -329,6 +330,25 @@ TEST_F(ControllerTest, PausingTheAppStopsTheCamera) {
     engine::frame_loop::setApplicationPaused(false);
     frames();
     EXPECT_EQ(record.starts, 2);
+}
+
+TEST_F(ControllerTest, AMissingModuleOrModelKeepsTrackingOffWithoutFloodingTheLog) {
+    {
+        ScopedModuleReplacement none("libquorvel.so", [](std::string_view) { return nullptr; });
+        log::Capture capture;
+        makeController();
+        frames(5);
+        EXPECT_FALSE(controller->isOpen());
+        EXPECT_EQ(capture.count("has no entry point quorvel_open_context"), 1u);
+        engine::frame_loop::reset();
+    }
+    std::filesystem::remove(tracker.resources() / "model-quorvel");
+    log::Capture capture;
+    makeController();
+    frames(5);
+    EXPECT_FALSE(controller->isOpen());
+    EXPECT_EQ(capture.count("cannot read the tracker model"), 1u);
+    EXPECT_EQ(tracker->count("quorvel_open_context"), 0);
 }
 
 } // namespace
