@@ -31,7 +31,7 @@ bool QuorvelLandmarkRetargeter::initialize() {
     sphere->transform().setParent(&transform(), false);
     sphere->transform().setLocalScale({0.003f, 0.003f, 0.003f});
     sphere->transform().setLocalPosition(Vector3::zero());
-    if (const auto renderer = sphere->getComponent<engine::MeshRenderer>())
+    if (const auto renderer = sphere->getComponent<engine::MeshRenderer>(); renderer && material)
         renderer->setMaterials({material});
     for (auto& copy : landmarkSpheres_)
         copy = engine::instantiate(*sphere, &transform(), false);
@@ -70,6 +70,10 @@ bool QuorvelMeshRetargeter::initialize() {
         quorvelController = findController();
     if (!quorvelController || !quorvelController->isOpen())
         return false;
+    if (!meshFilter_)
+        meshFilter_ = getComponent<engine::MeshFilter>();
+    if (!meshRenderer_)
+        meshRenderer_ = getComponent<engine::MeshRenderer>();
     mesh_ = engine::Mesh::create();
     mesh_->name = "Face mesh";
     for (const auto& vertex : quorvel::faceMeshVertices())

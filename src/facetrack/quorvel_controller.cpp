@@ -57,6 +57,7 @@ void QuorvelController::start() {
 
 void QuorvelController::initDriver(bool retry) {
     const bool plugin = retry || android::apiLevel() < 24;
+    stopAllCoroutines(); // the old driver's permission request goes with it
     driver_.reset();
     driver_ = factory_(plugin ? CameraBackEnd::Plugin : CameraBackEnd::Native);
     driverIsRetry_ = retry;

@@ -7,7 +7,9 @@
 #include "facetrack/quorvel_orchestrator.h"
 #include "facetrack/quorvel_retargeter.h"
 #include "facetrack/remote_retargeter.h"
+#include "modules/quorvel/face_mesh/face_mesh.h"
 #include "platform/base/log.h"
+#include "platform/engine/render/material.h"
 #include "platform/engine/render/renderers.h"
 
 namespace pelmora::facetrack {
@@ -237,6 +239,33 @@ TEST_F(LandmarkViewTest, PlacesOneSpherePerLandmarkWithTheHead) {
     lastDriver->framesFlow = false;
     frames();
     EXPECT_EQ(object->transform().localPosition(), Vector3(0, 0, -100));
+}
+
+class MeshViewTest : public testing::ControllerFixture {};
+
+TEST_F(MeshViewTest, FollowsTheFaceAndParksWhenItTurnsAway) {
+    tracker->meshVertices = quorvel::kFaceMeshVertexCount;
+    makeController();
+    controller->returnVertices = true;
+    controller->dropFaceOnHide = true;
+    auto object = engine::GameObject::create("Face mesh");
+    object->addComponent<engine::MeshFilter>();
+    auto ownMaterial = engine::Material::create("Unlit");
+    object->addComponent<engine::MeshRenderer>()->setMaterials({ownMaterial});
+    auto view = object->addComponent<QuorvelMeshRetargeter>();
+    frames(2);
+    ASSERT_TRUE(view->initialized());
+    const auto restingUv = view->mesh()->uv;
+    EXPECT_EQ(object->getComponent<engine::MeshFilter>()->mesh, view->mesh());
+    EXPECT_EQ(object->transform().localPosition(), Vector3(0.01f, 0, 0.5f)); // the raw head pose
+    EXPECT_EQ(view->mesh()->vertices[1], Vector3(3, 4, 5));
+    EXPECT_EQ(view->mesh()->uv, restingUv);
+    EXPECT_EQ(object->getComponent<engine::MeshRenderer>()->material(), ownMaterial);
+
+    tracker->faces[0] = face(7, 0.5f, 0.5f, 180 + 90);
+    frames();
+    EXPECT_EQ(object->transform().localPosition(), Vector3(0, 0, -100));
+    EXPECT_THAT(tracker->droppedFaces, ::testing::Contains(0));
 }
 
 } // namespace
