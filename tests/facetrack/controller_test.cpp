@@ -7,6 +7,9 @@
 #include "controller_fixture.h"
 #include "platform/base/device_profile.h"
 #include "platform/base/log.h"
+#include "platform/engine/render/camera.h"
+#include "platform/engine/render/renderers.h"
+#include "platform/engine/screen.h"
 
 namespace pelmora::facetrack {
 namespace {
@@ -349,6 +352,39 @@ TEST_F(ControllerTest, AMissingModuleOrModelKeepsTrackingOffWithoutFloodingTheLo
     EXPECT_FALSE(controller->isOpen());
     EXPECT_EQ(capture.count("cannot read the tracker model"), 1u);
     EXPECT_EQ(tracker->count("quorvel_open_context"), 0);
+}
+
+TEST_F(ControllerTest, FitsTheArCameraAndTheQuadToEachProcessedFrame) {
+    engine::Screen::setSize(2340, 1080);
+    auto cameraObject = engine::GameObject::create("AR Camera");
+    auto camera = cameraObject->addComponent<engine::Camera>();
+    cameraObject->setActive(false);
+    auto quadObject = engine::GameObject::create("Screen");
+    quadObject->transform().setParent(&cameraObject->transform(), false);
+    auto quad = quadObject->addComponent<engine::MeshRenderer>();
+    makeController();
+    controller->arCamera = camera;
+    controller->arScreen = quad;
+    permission = false;
+    frames();
+    EXPECT_FALSE(cameraObject->activeSelf());
+    lastDriver->permission = true;
+    controller->defaultHorizontalFieldOfView = 60;
+    frames();
+    EXPECT_TRUE(cameraObject->activeSelf());
+    EXPECT_NEAR(camera->fieldOfView, 29.84f, 0.01f);
+    EXPECT_EQ(quadObject->transform().localPosition(), Vector3(0, 0, 950));
+    // The front camera's picture is shown mirrored from the first frame on.
+    EXPECT_GT(quadObject->transform().localScale().x, 0);
+    controller->mirrorFrontFacing = false;
+    frames();
+    EXPECT_LT(quadObject->transform().localScale().x, 0);
+    EXPECT_EQ(quad->material(), lastDriver->material());
+    // Without a quad the camera is still fitted.
+    controller->arScreen = nullptr;
+    camera->fieldOfView = 10;
+    frames();
+    EXPECT_NEAR(camera->fieldOfView, 29.84f, 0.01f);
 }
 
 } // namespace
