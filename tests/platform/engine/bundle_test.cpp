@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 #include <openssl/evp.h>
+#include <random>
 
 #include "glb_builder.h"
 #include "platform/base/files.h"
@@ -69,6 +70,19 @@ TEST_F(BundleTest, ConvertsToLeftHandedSpaceAndNamesBlendShapes) {
     EXPECT_EQ(renderer->bones[1].get(), upper);
     EXPECT_EQ(renderer->rootBone->gameObject().name(), "root");
     EXPECT_EQ(renderer->material()->shader()->name(), "Unlit");
+}
+
+TEST_F(BundleTest, MaterialsTakeTextureAndTransparency) {
+    const auto bytes = testing::texturedBox().build();
+    const auto object = asset_bundles::instantiate(*asset_bundles::parse(bytes));
+    const auto material = object->getComponentInChildren<SkinnedMeshRenderer>()->material();
+    EXPECT_EQ(material->surface(), SurfaceMode::Transparent);
+    auto texture = std::dynamic_pointer_cast<Texture2D>(material->mainTexture());
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->getPixel(0, 1),
+              (Color32{255, 0, 0, 255})); // the picture's top row is the texture's top
+    EXPECT_EQ(texture->getPixel(0, 0), (Color32{0, 0, 255, 255}));
+    EXPECT_EQ(texture->getPixel(1, 0), (Color32{255, 255, 255, 128}));
 }
 
 TEST_F(BundleTest, MakesOnlyRegisteredComponents) {
@@ -153,6 +167,26 @@ TEST_F(BundleTest, HostileBundlesFailWithAClearMessage) {
     for (std::size_t length = 0; length < whole.size(); length += 7)
         EXPECT_THROW(asset_bundles::parse(std::span(whole.data(), length)), BundleError) << length;
     EXPECT_NO_THROW(asset_bundles::parse(whole));
+}
+
+// Random damage to a good bundle: every load either works or fails with a BundleError.
+TEST_F(BundleTest, RandomDamageNeverCrashes) {
+    const auto whole = skinnedBox().build();
+    std::mt19937 random(7);
+    int failures = 0;
+    for (int round = 0; round < 3000; ++round) {
+        auto bytes = whole;
+        const int changes = 1 + static_cast<int>(random() % 8);
+        for (int i = 0; i < changes; ++i)
+            bytes[random() % bytes.size()] = static_cast<std::byte>(random() % 256);
+        try {
+            const auto bundle = asset_bundles::parse(bytes);
+            destroyImmediate(*asset_bundles::instantiate(*bundle));
+        } catch (const BundleError&) {
+            ++failures;
+        }
+    }
+    EXPECT_GT(failures, 0);
 }
 
 TEST_F(BundleTest, RemoteBundlesAreCheckedKeptAndLoadOffline) {

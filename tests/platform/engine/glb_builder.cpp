@@ -148,4 +148,14 @@ GlbBuilder skinnedBox(float red, float green, float blue) {
     return glb;
 }
 
+GlbBuilder texturedBox() {
+    auto glb = skinnedBox(1, 1, 1);
+    const int view = glb.addView(kTinyPng.data(), kTinyPng.size());
+    glb.json["images"] = Json::array({{{"bufferView", view}, {"mimeType", "image/png"}}});
+    glb.json["textures"] = Json::array({{{"source", 0}}});
+    glb.json["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}};
+    glb.json["materials"][0]["alphaMode"] = "BLEND";
+    return glb;
+}
+
 } // namespace pelmora::testing

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <GLES3/gl3.h>
 #include <cstdlib>
 
+#include "platform/base/log.h"
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/render/camera.h"
 #include "platform/engine/render/graphics.h"
@@ -92,6 +94,31 @@ TEST_F(RenderTest, MidGreyComesOutAsItsSrgbValue) {
     EXPECT_THAT(blended.at(4, 32), IsColour(Color32{188, 188, 188}, 2)) << describe(blended.at(4, 32));
 }
 
+// The window's framebuffer stores colour as written, so the picture is encoded on its way there.
+TEST_F(RenderTest, TheWindowGetsTheSrgbPicture) {
+    GLuint texture = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    frame_loop::setRenderDevice(nullptr);
+    device_.reset();
+    device_.emplace(RenderDevice::Options{.presentToWindow = true, .windowFramebuffer = framebuffer});
+    frame_loop::setRenderDevice(&*device_);
+    makeCamera();
+    makeQuad(Color(0.5f, 0.5f, 0.5f));
+    frame_loop::frame();
+    Color32 pixel;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+    EXPECT_THAT(pixel, IsColour(Color32{128, 128, 128}, 1)) << describe(pixel);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
+}
+
 TEST_F(RenderTest, TheLightShadesByTheNormal) {
     makeCamera();
     RenderSettings::ambientLight = Color::black();
@@ -102,6 +129,58 @@ TEST_F(RenderTest, TheLightShadesByTheNormal) {
     EXPECT_THAT(renderFrame().at(32, 32), IsColour(Color32{255, 255, 255}, 1));
     light->transform().setRotation(Quaternion::euler(0, 60, 0)); // half the light: linear 0.5
     EXPECT_THAT(renderFrame().at(32, 32), IsColour(Color32{188, 188, 188}, 2));
+}
+
+TEST_F(RenderTest, AmbientModesAndTheSkybox) {
+    auto camera = makeCamera(CameraClearFlags::Skybox);
+    // A white lit quad facing the camera: its normal is level, so it takes the equator's light.
+    makeQuad(Color::white(), {0, 0, 2}, "Standard");
+    RenderSettings::skybox->setColor("_EquatorColor", Color(0.5f, 0.5f, 0.5f));
+    struct Case {
+        AmbientMode mode;
+        float intensity;
+        Color32 expected;
+    };
+    const Case cases[] = {
+        {AmbientMode::Flat, 1, {128, 128, 128}},
+        {AmbientMode::Flat, 0.5f, {92, 92, 92}},    // half of linear 0.214
+        {AmbientMode::Trilight, 0.5f, {0, 128, 0}}, // the gradient takes no intensity
+        {AmbientMode::Skybox, 1, {128, 128, 128}},
+        {AmbientMode::Skybox, 2, {174, 174, 174}},
+    };
+    RenderSettings::ambientLight = Color(0.5f, 0.5f, 0.5f);
+    RenderSettings::ambientSkyColor = Color::red();
+    RenderSettings::ambientEquatorColor = Color(0, 0.5f, 0);
+    RenderSettings::ambientGroundColor = Color::blue();
+    for (const auto& c : cases) {
+        RenderSettings::ambientMode = c.mode;
+        RenderSettings::ambientIntensity = c.intensity;
+        const Picture picture = renderFrame();
+        EXPECT_THAT(picture.at(32, 32), IsColour(c.expected, 2))
+            << static_cast<int>(c.mode) << " " << c.intensity << " " << describe(picture.at(32, 32));
+        // Around the quad, level with the camera, the skybox shows its equator colour.
+        EXPECT_THAT(picture.at(2, 32), IsColour(Color32{128, 128, 128}, 3)) << describe(picture.at(2, 32));
+    }
+    camera->transform().setRotation(Quaternion::euler(-89, 0, 0)); // looking up: the sky colour
+    const Color32 sky = renderFrame().at(32, 32);
+    EXPECT_GT(sky.b, sky.r);
+}
+
+TEST_F(RenderTest, ScreenAndWorldPointsConvert) {
+    auto camera = makeCamera();
+    camera->transform().setPosition({1, 2, 3});
+    camera->transform().setRotation(Quaternion::euler(0, 90, 0));
+    const Vector3 ahead = camera->transform().position() + camera->transform().forward() * 5;
+    const Vector3 screen = camera->worldToScreenPoint(ahead);
+    EXPECT_NEAR(screen.x, 32, 1e-3f);
+    EXPECT_NEAR(screen.y, 32, 1e-3f);
+    EXPECT_NEAR(screen.z, 5, 1e-4f);
+    // A point at the top edge of the view, 60° high in all, is 30° above the axis.
+    const Vector3 top = camera->screenToWorldPoint({32, 64, 5});
+    EXPECT_NEAR(Vector3::angle(top - camera->transform().position(), camera->transform().forward()), 30,
+                1e-2f);
+    const Vector3 back = camera->worldToScreenPoint(camera->screenToWorldPoint({10, 50, 7}));
+    EXPECT_LT((back - Vector3(10, 50, 7)).magnitude(), 1e-3f);
 }
 
 TEST_F(RenderTest, CamerasDrawInDepthOrderWithinTheirViewports) {
@@ -239,6 +318,65 @@ TEST_F(RenderTest, RawTexturesInTheirFormats) {
     EXPECT_THROW(
         texture->loadRawTextureData(std::span<const std::uint8_t>(std::vector<std::uint8_t>(15).data(), 15)),
         std::invalid_argument);
+}
+
+// A camera-plane shader as other code registers one: three one-channel planes, a colour matrix
+// and scale-offset vectors.
+TEST_F(RenderTest, ShadersByNameTakeTexturesMatricesVectorsAndFloats) {
+    Shader::add("Test/Planes", {{{.fragment = R"(
+in vec2 v_uv;
+uniform sampler2D _MainTex;
+uniform sampler2D _UTex;
+uniform sampler2D _VTex;
+uniform vec4 _MainTex_ST;
+uniform mat4 _ColorConversion;
+uniform float _Gain;
+void main() {
+    vec2 uv = v_uv * _MainTex_ST.xy + _MainTex_ST.zw;
+    vec4 yuv = vec4(texture(_MainTex, uv).a, texture(_UTex, uv).a, texture(_VTex, uv).a, 1.0);
+    o_color = vec4((_ColorConversion * yuv).rgb * _Gain, 1.0);
+})"}}});
+    ASSERT_TRUE(Shader::find("Test/Planes"));
+    EXPECT_FALSE(Shader::find("Test/Nothing"));
+    makeCamera();
+    auto quad = makeQuad(Color::white());
+    quad->transform().setLocalScale({3, 3, 1});
+    auto material = Material::create("Test/Planes");
+    const auto plane = [&](const char* name, std::vector<std::uint8_t> values) {
+        auto texture = Texture2D::create(2, 1, TextureFormat::Alpha8, false, true);
+        texture->setFilterMode(FilterMode::Point);
+        texture->setWrapMode(WrapMode::Clamp);
+        texture->loadRawTextureData(std::span<const std::uint8_t>(values));
+        texture->apply();
+        material->setTexture(name, texture);
+    };
+    plane("_MainTex", {0, 255});
+    plane("_UTex", {128, 128});
+    plane("_VTex", {128, 128});
+    // Full-range BT.601, column by column: R = Y + 1.402 (V - 0.5) …
+    material->setMatrix("_ColorConversion",
+                        Matrix4x4::fromColumns({1, 1, 1, 0}, {0, -0.344f, 1.772f, 0}, {1.402f, -0.714f, 0, 0},
+                                               {-0.701f, 0.529f, -0.886f, 1}));
+    material->setFloat("_Gain", 1);
+    quad->getComponent<MeshRenderer>()->setMaterial(material);
+    // The right half of the quad samples Y = 1: white; the left half Y = 0: black.
+    Picture picture = renderFrame();
+    EXPECT_THAT(picture.at(40, 32), IsColour(Color32{255, 255, 255}, 2)) << describe(picture.at(40, 32));
+    // 128 is a shade above half, so black comes out a trace of colour above 0.
+    EXPECT_THAT(picture.at(24, 32), IsColour(Color32{0, 0, 0}, 12)) << describe(picture.at(24, 32));
+    // An offset of half a texture moves the white half across; a gain of 0.5 halves the light.
+    material->setTextureOffset("_MainTex", {0.5f, 0});
+    material->setFloat("_Gain", 0.5f);
+    picture = renderFrame();
+    EXPECT_THAT(picture.at(24, 32), IsColour(Color32{188, 188, 188}, 2)) << describe(picture.at(24, 32));
+    // A shader that does not compile is a clear failure for that draw only, not for the frame.
+    Shader::add("Test/Broken", {{{.fragment = "void main() { o_color = nonsense; }"}}});
+    auto broken = makeQuad(Color::white(), {0, 0, 1});
+    broken->getComponent<MeshRenderer>()->setMaterial(Material::create("Test/Broken"));
+    log::Capture capture;
+    picture = renderFrame();
+    EXPECT_TRUE(capture.contains("does not compile"));
+    EXPECT_THAT(picture.at(24, 32), IsColour(Color32{188, 188, 188}, 2));
 }
 
 TEST_F(RenderTest, ExtraMaterialsDrawTheLastSubMeshAgain) {

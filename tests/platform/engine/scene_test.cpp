@@ -120,6 +120,47 @@ TEST_F(SceneTest, AddingAndDestroyingDuringCallbacksIsSafe) {
     EXPECT_FALSE(victim);
 }
 
+TEST_F(SceneTest, DelayedDestroyWaitsForTheClock) {
+    auto object = GameObject::create("later");
+    destroy(object, 1.0);
+    frame_loop::frame();
+    EXPECT_TRUE(object);
+    clock.advance(std::chrono::milliseconds(1000));
+    frame_loop::frame();
+    EXPECT_FALSE(object);
+    // A component alone goes, its object stays.
+    auto holder = GameObject::create("holder");
+    auto recorder = holder->addComponent<Recorder>();
+    destroy(recorder);
+    EXPECT_TRUE(recorder); // until the end of the frame
+    frame_loop::frame();
+    EXPECT_FALSE(recorder);
+    EXPECT_TRUE(holder);
+    EXPECT_FALSE(holder->getComponent<Recorder>());
+}
+
+// Destroys, from its own onDestroy, a sibling and its whole object.
+class Wrecker : public Component {
+protected:
+    void onDestroy() override {
+        events.push_back("wrecker:destroy");
+        if (auto sibling = getComponent<Recorder>())
+            destroyImmediate(*sibling);
+        destroyImmediate(gameObject());
+    }
+};
+
+TEST_F(SceneTest, DestroyingFromOnDestroyRunsEachCallbackOnce) {
+    auto object = GameObject::create("a");
+    auto wrecker = object->addComponent<Wrecker>();
+    object->addComponent<Recorder>();
+    events.clear();
+    destroyImmediate(*wrecker);
+    EXPECT_EQ(events, (std::vector<std::string>{"wrecker:destroy", "r:disable", "r:destroy"}));
+    EXPECT_FALSE(object);
+    frame_loop::frame();
+}
+
 TEST_F(SceneTest, ACallbackFailureIsLoggedAndTheFrameGoesOn) {
     log::Capture capture;
     auto first = GameObject::create("first")->addComponent<Recorder>();

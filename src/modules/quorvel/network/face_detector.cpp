@@ -67,9 +67,6 @@ void FaceDetector::detect(const FrameView& frame, const Affine& pictureToFrame, 
         d.width = v[2] * scale, d.height = v[3] * scale;
         d.leftEye = point(v[4], v[5]);
         d.rightEye = point(v[6], v[7]);
-        if (d.leftEye[0] > d.rightEye[0]) {
-            std::swap(d.leftEye, d.rightEye);
-        }
         d.score = score;
         if (d.width > 0 && d.height > 0) {
             found.push_back(d);

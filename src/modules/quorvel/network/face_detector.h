@@ -12,7 +12,7 @@ namespace pelmora::quorvel {
 
 struct Detection {
     float centreX = 0, centreY = 0, width = 0, height = 0; // in the picture's pixels
-    std::array<float, 2> leftEye{}, rightEye{};            // the eyes on the picture's left and right
+    std::array<float, 2> leftEye{}, rightEye{}; // on the picture's left and right of an upright face
     float score = 0;
 };
 

@@ -28,6 +28,7 @@ constexpr float kMergedFacesOverlap = 0.5f;
 // shorter side) are looked at too, overlapping by half, a few of them each time.
 constexpr std::array<float, 2> kTileSides{1.0f, 0.5f};
 constexpr std::size_t kTilesPerLook = 8;
+constexpr std::uint64_t kCloserLookPeriod = 250'000; // µs
 
 enum Output : std::size_t { Mesh, Lips, LeftEye, RightEye, LeftIris, RightIris, Presence, OutputCount };
 constexpr std::array<std::size_t, OutputCount> kOutputSizes{kMeshCount * 3, 80 * 2,         71 * 2, 71 * 2,
@@ -122,6 +123,7 @@ struct FaceFinder::State {
     int nextId = 1;
     bool detectedOnce = false;
     std::uint64_t lastDetection = 0;
+    std::uint64_t lastCloserLook = 0;
     std::size_t nextTile = 0;
 
     int uprightWidth = 0, uprightHeight = 0;
@@ -132,8 +134,9 @@ struct FaceFinder::State {
 
     // Runs the landmark network on a crop; false when it sees no face there.
     bool follow(const Crop& crop, Track& track);
-    void findNewFaces(const FrameSettings& settings, const Box& region, bool hasRegion);
-    void lookForFaces(const Box& region);
+    void findNewFaces(const FrameSettings& settings, const Box& region, bool hasRegion, std::uint64_t time);
+    int takeNewFaces(const FrameSettings& settings, const Box& region, bool hasRegion);
+    void lookCloser(const Box& region);
 };
 
 namespace {
@@ -177,6 +180,17 @@ Crop cropOf(const Track& track) {
     return {c * u - s * v, s * u + c * v, kCropScale * std::max(maxU - minU, maxV - minV), angle};
 }
 
+// A still face should see the same crop frame after frame, or the crop's own wobble adds to the
+// landmarks'. So the crop moves only once the face has moved a little.
+Crop steadied(const Crop& last, const Crop& next) {
+    constexpr float kShift = 0.02f, kGrowth = 0.03f, kTurn = 0.02f; // of the side; radians
+    const bool still =
+        std::hypot(next.centreX - last.centreX, next.centreY - last.centreY) < kShift * last.side &&
+        std::abs(next.side - last.side) < kGrowth * last.side &&
+        std::abs(std::remainder(next.angle - last.angle, 2 * std::numbers::pi_v<float>)) < kTurn;
+    return still ? last : next;
+}
+
 } // namespace
 
 bool FaceFinder::State::follow(const Crop& crop, Track& track) {
@@ -185,7 +199,7 @@ bool FaceFinder::State::follow(const Crop& crop, Track& track) {
     sampleFrame(frame, pictureToFrame.after(toPicture), size, size, 1, 0, landmarks.input().data());
     landmarks.run();
     const float presence = sigmoid(landmarks.output(Presence)[0]);
-    if (presence < kMinimumPresence) {
+    if (!(presence >= kMinimumPresence)) {
         return false;
     }
     auto& out = track.face.landmarks;
@@ -222,23 +236,19 @@ bool FaceFinder::State::follow(const Crop& crop, Track& track) {
         box.left = std::min(box.left, x), box.right = std::max(box.right, x);
         box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
     }
+    if (!std::isfinite(box.width()) || !std::isfinite(box.bottom - box.top) || !(box.width() > 0)) {
+        return false;
+    }
     track.box = box;
     track.face.presence = presence;
-    track.next = cropOf(track);
+    track.next = steadied(crop, cropOf(track));
     return true;
 }
 
-void FaceFinder::State::lookForFaces(const Box& region) {
-    detections.clear();
+// Closer squares, for faces too small for the whole picture: a few each time, in turn.
+void FaceFinder::State::lookCloser(const Box& region) {
     const float width = region.right - region.left, height = region.bottom - region.top;
-    const float longer = std::max(width, height), shorter = std::min(width, height);
-    // The whole region, fitted into the detector's square.
-    detector.detect(frame, pictureToFrame, region.left + (width - longer) / 2,
-                    region.top + (height - longer) / 2, longer, detections);
-    if (!detections.empty()) {
-        return;
-    }
-    // Closer squares, for faces too small for the whole picture: a few each time, in turn.
+    const float shorter = std::min(width, height);
     std::size_t tile = 0;
     std::size_t looked = 0;
     std::size_t total = 0;
@@ -274,9 +284,29 @@ void FaceFinder::State::lookForFaces(const Box& region) {
     nextTile += looked;
 }
 
-void FaceFinder::State::findNewFaces(const FrameSettings& settings, const Box& region, bool hasRegion) {
-    lookForFaces(region);
+void FaceFinder::State::findNewFaces(const FrameSettings& settings, const Box& region, bool hasRegion,
+                                     std::uint64_t time) {
+    // The whole region, fitted into the detector's square.
+    const float width = region.right - region.left, height = region.bottom - region.top;
+    const float longer = std::max(width, height);
+    detections.clear();
+    detector.detect(frame, pictureToFrame, region.left + (width - longer) / 2,
+                    region.top + (height - longer) / 2, longer, detections);
+    // Closer looks are dear: while faces are followed, they are taken four times a second at most.
+    const bool closerLookDue =
+        tracks.empty() || time < lastCloserLook || time - lastCloserLook >= kCloserLookPeriod;
+    if (takeNewFaces(settings, region, hasRegion) == 0 &&
+        static_cast<int>(tracks.size()) < settings.maxFaces && closerLookDue) {
+        lastCloserLook = time;
+        detections.clear();
+        lookCloser(region);
+        takeNewFaces(settings, region, hasRegion);
+    }
+}
+
+int FaceFinder::State::takeNewFaces(const FrameSettings& settings, const Box& region, bool hasRegion) {
     mergeDetections(detections, scratch);
+    int taken = 0;
     for (const auto& d : detections) {
         if (static_cast<int>(tracks.size()) >= settings.maxFaces) {
             break;
@@ -296,12 +326,15 @@ void FaceFinder::State::findNewFaces(const FrameSettings& settings, const Box& r
         crop.side = kCropScale * std::max(d.width, d.height);
         crop.angle = std::atan2(d.rightEye[1] - d.leftEye[1], d.rightEye[0] - d.leftEye[0]);
         tracks.emplace_back();
-        if (follow(crop, tracks.back())) {
+        // The detector's box is rougher than the landmarks' own: look once more from those.
+        if (follow(crop, tracks.back()) && follow(cropOf(tracks.back()), tracks.back())) {
             tracks.back().face.id = nextId++;
+            ++taken;
         } else {
             tracks.pop_back();
         }
     }
+    return taken;
 }
 
 FaceFinder::FaceFinder(const ModelPackage& model) : state_(std::make_unique<State>(model)) {}
@@ -316,7 +349,8 @@ bool FaceFinder::process(std::span<const std::byte> frame, std::uint64_t timesta
         frame.size() < frameByteCount(geometry.width, geometry.height, geometry.format)) {
         return false;
     }
-    const int orientation = ((settings.orientation % 360) + 360) % 360 / 90 * 90;
+    // The nearest quarter turn.
+    const int orientation = ((settings.orientation % 360 + 360) % 360 + 45) / 90 * 90 % 360;
     const bool turned = orientation == 90 || orientation == 270;
     const int width = turned ? geometry.height : geometry.width;
     const int height = turned ? geometry.width : geometry.height;
@@ -385,7 +419,7 @@ bool FaceFinder::process(std::span<const std::byte> frame, std::uint64_t timesta
         static_cast<double>(timestampMicroseconds - s.lastDetection) >= 1e6 / settings.detectionFps;
     if (s.tracks.size() < maxFaces && (s.tracks.empty() || due) && region.right > region.left &&
         region.bottom > region.top) {
-        s.findNewFaces(settings, region, hasRegion);
+        s.findNewFaces(settings, region, hasRegion, timestampMicroseconds);
         s.detectedOnce = true;
         s.lastDetection = timestampMicroseconds;
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -44,6 +45,7 @@ enum class ElementType : int { Float = 0, Half = 1, Int32 = 2 };
 constexpr std::size_t kMaxElements = std::size_t{1} << 26;
 constexpr std::size_t kMaxRank = 6;
 constexpr std::size_t kAlignment = 64;
+constexpr std::size_t kMaxArena = std::size_t{1} << 30;
 
 struct OperatorDeleter {
     void operator()(xnn_operator_t op) const { xnn_delete_operator(op); }
@@ -184,7 +186,8 @@ private:
     float* output_;
 };
 
-// Samples a feature map bilinearly at the matrix's image of each output cell; 0 outside the map.
+// Samples a feature map bilinearly at the matrix's image of each output cell's centre; 0 outside
+// the map. Cells and matrix share the landmarks' coordinates, in which cell i spans [i, i + 1).
 class TransformTensorStep final : public Step {
 public:
     TransformTensorStep(const float* input, std::array<std::size_t, 3> inputShape, const float* matrix,
@@ -203,9 +206,9 @@ public:
         const auto h = static_cast<long>(height_), w = static_cast<long>(width_);
         for (std::size_t y = 0; y < outHeight_; ++y) {
             for (std::size_t x = 0; x < outWidth_; ++x, out += channels_) {
-                const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-                const float sx = m[0] * fx + m[1] * fy + m[3];
-                const float sy = m[4] * fx + m[5] * fy + m[7];
+                const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+                const float sx = m[0] * fx + m[1] * fy + m[3] - 0.5f;
+                const float sy = m[4] * fx + m[5] * fy + m[7] - 0.5f;
                 std::fill(out, out + channels_, 0.0f);
                 if (!(sx > -1 && sy > -1 && sx < static_cast<float>(w) && sy < static_cast<float>(h))) {
                     continue;
@@ -337,6 +340,7 @@ struct Network::Graph {
         return tensors[t.root].data;
     }
 
+    void build(std::span<const std::byte> source);
     void readTensors(const fb::Model& model, const fb::SubGraph& graph);
     std::vector<const fb::Operator*> foldConstants(const fb::Model& model, const fb::SubGraph& graph);
     void planMemory(const fb::Model& model, const std::vector<const fb::Operator*>& operators);
@@ -511,6 +515,7 @@ void Network::Graph::planMemory(const fb::Model& model, const std::vector<const 
         places[p].offset = offset;
         total = std::max(total, offset + places[p].size);
     }
+    check(total <= kMaxArena, "needs more memory than any network the tracker runs");
     arena.reset(new std::byte[total + kAlignment]);
     std::memset(arena.get(), 0, total + kAlignment);
     auto* base = arena.get();
@@ -925,12 +930,20 @@ void Network::Graph::buildCustom(const fb::Operator& op, const std::string& cust
 }
 
 Network::Network(std::span<const std::byte> file, std::string_view name) : graph_(std::make_unique<Graph>()) {
-    auto& g = *graph_;
-    g.name = name;
+    graph_->name = name;
+    try {
+        graph_->build(file);
+    } catch (const std::bad_alloc&) {
+        graph_->fail("needs more memory than there is");
+    }
+}
+
+void Network::Graph::build(std::span<const std::byte> source) {
+    auto& g = *this;
     if (const auto status = xnn_initialize(nullptr); status != xnn_status_success) {
         g.fail("XNNPACK cannot start on this processor, status " + std::to_string(static_cast<int>(status)));
     }
-    g.file.assign(file.begin(), file.end());
+    g.file.assign(source.begin(), source.end());
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(g.file.data());
     flatbuffers::Verifier verifier(bytes, g.file.size());
     g.check(!g.file.empty() && fb::VerifyModelBuffer(verifier), "not a readable network file");

@@ -7,7 +7,6 @@
 #include <tiny_gltf.h>
 
 #include <fmt/format.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <limits>
 #include <map>
 
@@ -16,6 +15,7 @@
 #include "platform/engine/bundles/asset_bundles.h"
 #include "platform/engine/bundles/loaded_bundle.h"
 #include "platform/engine/math/matrix4x4.h"
+#include "platform/engine/render/picture_decoding.h"
 
 namespace pelmora::engine {
 
@@ -28,7 +28,8 @@ constexpr std::size_t kMaxVertices = 4u << 20;
 constexpr std::size_t kMaxMorphOffsets = 32u << 20; // shapes × vertices over the bundle
 constexpr std::size_t kMaxBlendShapes = 1024;
 constexpr std::size_t kMaxJoints = 1024;
-constexpr int kMaxImageSide = 8192;
+constexpr std::size_t kMaxItems = 65536;             // meshes, materials, textures, skins, accessors
+constexpr std::size_t kMaxPicturePixels = 64u << 20; // decoded, over the bundle
 
 struct Fault {
     std::string message;
@@ -171,44 +172,21 @@ private:
 
 bool decodeImage(tinygltf::Image* image, const int index, std::string* error, std::string*, int, int,
                  const unsigned char* bytes, int size, void*) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    GError* problem = nullptr;
-    const bool written = gdk_pixbuf_loader_write(loader, bytes, static_cast<gsize>(size), &problem) &&
-                         gdk_pixbuf_loader_close(loader, &problem);
-    GdkPixbuf* pixbuf = written ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    if (!pixbuf) {
+    std::string problem;
+    const auto picture =
+        detail::decodePicture(std::span(bytes, static_cast<std::size_t>(std::max(size, 0))), problem);
+    if (!picture) {
         if (error)
-            *error +=
-                fmt::format("image {} cannot be decoded: {}", index, problem ? problem->message : "unknown");
-        if (problem)
-            g_error_free(problem);
-        if (!written)
-            gdk_pixbuf_loader_close(loader, nullptr);
-        g_object_unref(loader);
+            *error += fmt::format("image {} cannot be decoded: {}", index, problem);
         return false;
     }
-    GdkPixbuf* rgba = gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
-    const int width = gdk_pixbuf_get_width(rgba), height = gdk_pixbuf_get_height(rgba);
-    bool ok = width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
-              gdk_pixbuf_get_bits_per_sample(rgba) == 8 && gdk_pixbuf_get_n_channels(rgba) == 4;
-    if (ok) {
-        const int rowstride = gdk_pixbuf_get_rowstride(rgba);
-        const guchar* pixels = gdk_pixbuf_read_pixels(rgba);
-        image->width = width;
-        image->height = height;
-        image->component = 4;
-        image->bits = 8;
-        image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-        image->image.resize(static_cast<std::size_t>(width) * height * 4);
-        for (int row = 0; row < height; ++row)
-            std::memcpy(&image->image[static_cast<std::size_t>(row) * width * 4], pixels + row * rowstride,
-                        static_cast<std::size_t>(width) * 4);
-    } else if (error) {
-        *error += fmt::format("image {} has an unusable size or layout", index);
-    }
-    g_object_unref(rgba);
-    g_object_unref(loader);
-    return ok;
+    image->width = picture->width;
+    image->height = picture->height;
+    image->component = 4;
+    image->bits = 8;
+    image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+    image->image = picture->rgba;
+    return true;
 }
 
 bool refuseFile(std::vector<unsigned char>*, std::string* error, const std::string& path, void*) {
@@ -243,6 +221,10 @@ public:
     std::shared_ptr<LoadedBundle> run() {
         if (model_.nodes.size() > kMaxNodes)
             fail(fmt::format("the bundle has {} nodes", model_.nodes.size()));
+        for (const std::size_t count : {model_.meshes.size(), model_.materials.size(), model_.textures.size(),
+                                        model_.skins.size(), model_.accessors.size(), model_.images.size()})
+            if (count > kMaxItems)
+                fail(fmt::format("the bundle has {} items of one kind", count));
         readTextures();
         readMaterials();
         readSkins();
@@ -258,17 +240,14 @@ private:
             const auto& image = at(model_.images, texture.source, "image");
             if (!image.uri.empty() && !image.uri.starts_with("data:"))
                 fail(fmt::format("image {} refers to the outside file \"{}\"", texture.source, image.uri));
-            if (image.image.empty() || image.width <= 0 || image.height <= 0)
+            if (image.width <= 0 || image.height <= 0 ||
+                image.image.size() != static_cast<std::size_t>(image.width) * image.height * 4)
                 fail(fmt::format("image {} holds no pixels", texture.source));
             auto made = Texture2D::create(image.width, image.height, TextureFormat::RGBA32, true, false);
             made->name = image.name;
             // glTF images start at the top row; textures start at the bottom.
-            std::vector<std::uint8_t> rows(image.image.size());
-            const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
-            for (int row = 0; row < image.height; ++row)
-                std::memcpy(&rows[static_cast<std::size_t>(image.height - 1 - row) * rowBytes],
-                            &image.image[static_cast<std::size_t>(row) * rowBytes], rowBytes);
-            made->loadRawTextureData(std::span<const std::uint8_t>(rows));
+            const detail::DecodedPicture picture{image.width, image.height, image.image};
+            made->loadRawTextureData(std::span<const std::uint8_t>(detail::flipRows(picture)));
             if (texture.sampler >= 0) {
                 const auto& sampler = at(model_.samplers, texture.sampler, "sampler");
                 if (sampler.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST)
@@ -664,7 +643,8 @@ std::shared_ptr<LoadedBundle> parseGlb(std::span<const std::byte> bytes, std::st
         throw BundleError(fmt::format("{} is too large", label));
     tinygltf::TinyGLTF loader;
     loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
-    loader.SetImageLoader(decodeImage, nullptr);
+    std::size_t decodedPixels = 0;
+    loader.SetImageLoader(decodeImage, &decodedPixels);
     tinygltf::FsCallbacks files{anyFile, samePath, refuseFile, refuseWrite, nullptr};
     loader.SetFsCallbacks(files);
     tinygltf::Model model;

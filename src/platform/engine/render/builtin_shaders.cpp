@@ -143,8 +143,8 @@ uniform vec4 _GroundColor;
 uniform float _Exposure;
 void main() {
     float height = normalize(v_direction).y;
-    vec3 colour = height >= 0.0 ? mix(_EquatorColor.rgb, _SkyColor.rgb, pow(height, 0.5))
-                                : mix(_EquatorColor.rgb, _GroundColor.rgb, pow(-height, 0.5));
+    vec3 colour = height >= 0.0 ? mix(_EquatorColor.rgb, _SkyColor.rgb, height)
+                                : mix(_EquatorColor.rgb, _GroundColor.rgb, -height);
     o_color = vec4(colour * _Exposure, 1.0);
 }
 )";

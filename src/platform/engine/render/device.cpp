@@ -599,10 +599,12 @@ void RenderDevice::Impl::drawScene(Camera& camera, GLuint framebuffer, int x, in
     context.cameraUp = eye.up();
     context.tanHalfFov = std::tan(camera.fieldOfView * 0.5f * mathf::kDegreesToRadians);
     context.aspect = aspect;
-    if (auto light = findObjectOfType<Light>(); light && light->enabled()) {
-        context.lightDirection = light->transform().forward().normalized();
-        context.lightColor = linearRgb(light->color, light->intensity);
-    }
+    for (const auto& light : findObjectsOfType<Light>())
+        if (light->enabled()) {
+            context.lightDirection = light->transform().forward().normalized();
+            context.lightColor = linearRgb(light->color, light->intensity);
+            break;
+        }
     switch (RenderSettings::ambientMode) {
     case AmbientMode::Flat:
         context.ambientSky = context.ambientEquator = context.ambientGround =
@@ -785,7 +787,7 @@ void RenderDevice::render() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.resolveFramebuffer.get());
     glBlitFramebuffer(0, 0, impl.screenWidth, impl.screenHeight, 0, 0, impl.screenWidth, impl.screenHeight,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.options.windowFramebuffer);
     if (impl.options.presentToWindow) {
         glViewport(0, 0, impl.screenWidth, impl.screenHeight);
         glDisable(GL_BLEND);
@@ -798,6 +800,7 @@ void RenderDevice::render() {
         glDrawArrays(GL_TRIANGLES, 0, 6);
         glBindVertexArray(0);
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     RenderTexture::trimPool();
     detail::checkGl("drawing the frame");
 }

@@ -34,6 +34,8 @@ std::vector<OverlayImage*> imagesInOrder() {
             continue;
         seen.push_back(root);
         const auto canvas = root->getComponent<OverlayCanvas>();
+        if (canvas && !canvas->enabled())
+            continue;
         roots.emplace_back(canvas ? canvas->sortingOrder : 0, root);
     }
     std::stable_sort(roots.begin(), roots.end(), [](auto& a, auto& b) { return a.first < b.first; });

@@ -49,7 +49,7 @@ public:
     virtual void onEndDrag(const PointerEvent& event) { (void)event; }
 };
 
-// Marks the root of an overlay tree.
+// Marks the root of an overlay tree; disabling it hides the whole tree and its taps.
 class OverlayCanvas final : public Cloneable<OverlayCanvas> {
 public:
     int sortingOrder = 0;

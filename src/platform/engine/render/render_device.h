@@ -1,14 +1,19 @@
 // Draws the scene with OpenGL ES 3.0 into the context that is current on the main thread.
 //
-// The renderer does not own the context: the host makes the window's context current, or a test
+// The device does not own the context: the host makes the window's context current, or a test
 // makes an OffscreenContext, before constructing it, and keeps that context alive and current
 // longer than it. Each render() draws every enabled camera in depth order into its target (the
-// screen or a render texture), then the screen overlay, then shows the screen's picture: in the
-// window's framebuffer when there is one, and in any case in a picture that readScreen() gives.
+// screen or a render texture), then the screen overlay; the screen's picture, of Screen::width() ×
+// Screen::height() pixels, is then drawn into the window's framebuffer when presentToWindow is set, and is
+// in any case what readScreen() gives.
 //
 // Lighting is linear and pictures are stored as sRGB. The screen is drawn with 4× multisampling
 // where the context offers it. Once every object has been drawn once, a frame makes no new GPU
 // objects and uploads only what changed: moved bones and changed blend-shape weights.
+//
+// A host with a window makes the context current, constructs the device with presentToWindow,
+// attaches it with frame_loop::setRenderDevice() and, after each frame_loop::frame(), swaps the
+// window's buffers.
 //
 // Main thread only.
 #pragma once
@@ -49,7 +54,10 @@ class RenderDevice {
 public:
     struct Options {
         int samples = 4;              // multisampling of the screen; 1 for none
-        bool presentToWindow = false; // also show the picture in framebuffer 0
+        bool presentToWindow = false; // also show the picture in the window's framebuffer
+        // The window's framebuffer, which holds plain (not sRGB-encoding) 8-bit colour: 0 for the
+        // default one.
+        std::uint32_t windowFramebuffer = 0;
     };
 
     // Throws RendererError when no OpenGL ES 3.0 context is current.
@@ -59,7 +67,6 @@ public:
     RenderDevice(const RenderDevice&) = delete;
     RenderDevice& operator=(const RenderDevice&) = delete;
 
-    // The size of the screen in pixels; Screen::width() and height() by default.
     void render();
 
     // The screen's picture of the last render().

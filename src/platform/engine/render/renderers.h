@@ -37,7 +37,6 @@ public:
     // The first material; setting it replaces the first (or adds one to an empty list).
     std::shared_ptr<Material> material() const { return materials_.empty() ? nullptr : materials_.front(); }
     void setMaterial(std::shared_ptr<Material> material);
-    bool castShadows = false;
 
 protected:
     Renderer() = default;

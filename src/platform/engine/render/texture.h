@@ -77,6 +77,9 @@ public:
         return std::make_shared<Texture2D>(width, height, format, mipmaps, linear);
     }
 
+    // A PNG or JPEG picture as an sRGB texture; throws std::invalid_argument naming the fault.
+    static std::shared_ptr<Texture2D> decode(std::span<const std::byte> encoded, bool mipmaps = true);
+
     TextureFormat format() const { return format_; }
     bool mipmaps() const { return mipmaps_; }
     bool linear() const { return linear_; }

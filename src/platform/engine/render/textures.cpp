@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/engine/render/gpu.h"
+#include "platform/engine/render/picture_decoding.h"
 #include "platform/engine/render/render_texture.h"
 #include "platform/engine/render/texture.h"
 
@@ -107,6 +108,18 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipmaps, 
     if (format == TextureFormat::RGBA32 || format == TextureFormat::BGRA32)
         for (std::size_t i = 3; i < data_.size(); i += 4)
             data_[i] = 255;
+}
+
+std::shared_ptr<Texture2D> Texture2D::decode(std::span<const std::byte> encoded, bool mipmaps) {
+    std::string error;
+    const auto picture = detail::decodePicture(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(encoded.data()), encoded.size()),
+        error);
+    if (!picture)
+        throw std::invalid_argument(fmt::format("the picture cannot be decoded: {}", error));
+    auto texture = create(picture->width, picture->height, TextureFormat::RGBA32, mipmaps);
+    texture->loadRawTextureData(std::span<const std::uint8_t>(detail::flipRows(*picture)));
+    return texture;
 }
 
 int Texture2D::bytesPerPixel(TextureFormat format) {

@@ -221,7 +221,9 @@ void World::destroyNow(Object& object) {
         log::error(fmt::format("The transform of \"{}\" cannot be destroyed alone; destroy its object",
                                transform->gameObject().name()));
     } else if (auto* component = dynamic_cast<Component*>(&object)) {
-        destroyComponent(*component);
+        // A component of an object on its way out goes with it.
+        if (!component->gameObject().dying_)
+            destroyComponent(*component);
     }
 }
 
@@ -248,19 +250,24 @@ void World::destroyObject(GameObject& top) {
         objects.push_back(const_cast<GameObject*>(&object));
         return true;
     });
-    for (GameObject* object : objects)
+    std::vector<Component*> components;
+    for (GameObject* object : objects) {
         object->dying_ = true;
-    for (GameObject* object : objects)
         for (auto& component : object->components_)
-            disable(*component);
-    for (GameObject* object : objects)
-        for (auto& component : object->components_) {
-            component->dying_ = true;
-            if (component->awoken_)
-                safely(*component, "onDestroy", [&] { component->onDestroy(); });
-            stopRoutines(*component);
-            cancelInvoke(*component, {}, true);
-        }
+            if (!component->dying_) {
+                component->dying_ = true;
+                components.push_back(component.get());
+            }
+    }
+    // Callbacks may destroy more, but nothing of this hierarchy a second time.
+    for (Component* component : components)
+        disable(*component);
+    for (Component* component : components) {
+        if (component->awoken_)
+            safely(*component, "onDestroy", [&] { component->onDestroy(); });
+        stopRoutines(*component);
+        cancelInvoke(*component, {}, true);
+    }
     detach(top.transform());
     for (GameObject* object : objects) {
         for (auto& component : object->components_)
