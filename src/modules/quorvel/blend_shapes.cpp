@@ -19,7 +19,7 @@ int index(std::string_view name) {
 }
 
 // How far each movement goes at its fullest, in millimetres unless said otherwise.
-constexpr float kLidClosedShare = 0.3f; // the lid gap that is left of the resting one when shut
+constexpr float kLidClosedShare = 0.4f; // the lid gap that is left of the resting one when shut
 constexpr float kWideShare = 0.3f;
 constexpr float kSquint = 2.5f;
 constexpr float kBrowRaise = 5.0f;
@@ -43,8 +43,8 @@ constexpr float kNoseWingLift = 2.5f;
 constexpr float kEyeballRadius = 11.0f;
 constexpr float kGazeSideways = 25.0f * std::numbers::pi_v<float> / 180;
 constexpr float kGazeUpDown = 20.0f * std::numbers::pi_v<float> / 180;
-// Opening the jaw pulls the mouth corners down by about this share of the chin's drop.
-constexpr float kCornerFollowsJaw = 0.3f;
+// Opening the jaw pulls the mouth corners down by about half the chin's drop.
+constexpr float kCornerFollowsJaw = 0.5f;
 
 float angleOf(float offset) {
     return std::asin(std::clamp(offset / kEyeballRadius, -1.0f, 1.0f));

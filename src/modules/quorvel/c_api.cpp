@@ -238,9 +238,6 @@ int quorvel_close_session(QuorvelSessionHandle session) {
 
 int quorvel_set_camera_orientation(QuorvelSessionHandle session, int orientation) {
     return withSession(session, [&](QuorvelSession& s) {
-        if (orientation % 90 != 0) {
-            return QUORVEL_INVALID_PARAMETER;
-        }
         s.session->settings.orientation = ((orientation % 360) + 360) % 360;
         return QUORVEL_SUCCESS;
     });

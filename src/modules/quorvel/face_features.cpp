@@ -7,6 +7,8 @@ namespace pelmora::quorvel {
 namespace {
 
 // Landmark numbers of the tracked mesh. "Left" is the face's left, which lies towards head -x.
+constexpr int kNoseBridge = 168;
+
 struct Eye {
     int outer, inner;
     std::array<int, 3> upper, lower;
@@ -22,6 +24,7 @@ constexpr int kUpperLipOuter = 0, kUpperLipInner = 13, kLowerLipInner = 14, kLow
 constexpr int kUpperLipLeft = 270, kUpperLipRight = 40;
 constexpr int kLowerLipLeft = 321, kLowerLipRight = 91;
 constexpr int kChin = 152;
+constexpr int kNoseBase = 2;
 constexpr std::array kNoseWingLeft{358, 279}, kNoseWingRight{129, 49};
 
 float distance(const HeadPoint& a, const HeadPoint& b) {
@@ -53,7 +56,9 @@ EyeMeasures measureEye(std::span<const HeadPoint> p, const Eye& eye) {
         .opening = gap / 3 / width,
         .lowerLid = meanOf(p, eye.lower, 1) - cornersY,
         .browOuter = meanOf(p, eye.browOuter, 1) - cornersY,
-        .browInner = meanOf(p, eye.browInner, 1) - cornersY,
+        // The inner brows lie as far forward as the bridge of the nose, so measured from there a
+        // nod does not read as a movement of theirs.
+        .browInner = meanOf(p, eye.browInner, 1) - p[kNoseBridge][1],
         .irisSideways = p[eye.iris][0] - middleX,
         .irisUp = p[eye.iris][1] - cornersY,
     };
@@ -94,10 +99,12 @@ FaceFeatures measureFeatures(std::span<const HeadPoint> p) {
     f[Feature::ChinSideways] = p[kChin][0];
     f[Feature::ChinForward] = p[kChin][2];
     f[Feature::LipGap] = distance(p[kUpperLipInner], p[kLowerLipInner]);
-    f[Feature::UpperLipLeft] = p[kUpperLipLeft][1];
-    f[Feature::UpperLipRight] = p[kUpperLipRight][1];
-    f[Feature::LowerLipLeft] = p[kLowerLipLeft][1];
-    f[Feature::LowerLipRight] = p[kLowerLipRight][1];
+    f[Feature::UpperLipLeft] = p[kUpperLipLeft][1] - p[kNoseBase][1];
+    f[Feature::UpperLipRight] = p[kUpperLipRight][1] - p[kNoseBase][1];
+    // The lower lip rides on the jaw for about half of the jaw's drop, so it is measured from
+    // halfway between the nose and the chin.
+    f[Feature::LowerLipLeft] = p[kLowerLipLeft][1] - 0.5f * (p[kNoseBase][1] + p[kChin][1]);
+    f[Feature::LowerLipRight] = p[kLowerLipRight][1] - 0.5f * (p[kNoseBase][1] + p[kChin][1]);
     f[Feature::UpperLipThickness] = distance(p[kUpperLipOuter], p[kUpperLipInner]);
     f[Feature::LowerLipThickness] = distance(p[kLowerLipInner], p[kLowerLipOuter]);
     f[Feature::LipsForward] = (p[kUpperLipOuter][2] + p[kLowerLipOuter][2]) / 2;

@@ -12,11 +12,18 @@ namespace {
 constexpr float kDegree = std::numbers::pi_v<float> / 180;
 
 // Head pose filters: a still head is held steady, a turning one followed at once.
-constexpr OneEuroSettings kTurnFilter{.minimumCutoff = 0.5f, .speedCoefficient = 0.05f}; // per degree/s
+constexpr OneEuroSettings kTurnFilter{.minimumCutoff = 0.5f, .speedCoefficient = 0.1f};  // per degree/s
 constexpr OneEuroSettings kMoveFilter{.minimumCutoff = 0.5f, .speedCoefficient = 0.03f}; // per mm/s
 constexpr OneEuroSettings kSpeedEstimate{.minimumCutoff = 2.0f};
 // Measures are filtered in units of a typical movement of each.
-constexpr OneEuroSettings kFeatureFilter{.minimumCutoff = 1.5f, .speedCoefficient = 0.6f};
+constexpr OneEuroSettings kFeatureFilter{
+    .minimumCutoff = 1.0f, .speedCoefficient = 1.0f, .derivativeCutoff = 1.0f, .noiseAllowance = 2.0f};
+// The measures shown follow changes only beyond this many times their step noise.
+constexpr float kBacklash = 1.5f;
+// A change from rest within this many times a measure's step noise is taken for no movement.
+constexpr float kNoiseAllowance = 1.0f;
+// The eyes' poses follow the irises more closely than the shapes do: eyes move in quick jumps.
+constexpr OneEuroSettings kGazeFilter{.minimumCutoff = 3.0f, .speedCoefficient = 0.6f};
 constexpr float kOpeningUnit = 0.15f;
 constexpr float kLengthUnit = 3.0f; // millimetres
 
@@ -28,6 +35,9 @@ constexpr float kNeutralShapeLimit = 0.15f;
 constexpr int kNeutralSettling = 30; // frames
 
 constexpr std::array kEyeCorners{std::array{263, 362}, std::array{33, 133}};
+constexpr std::array kIrises{473, 468};
+// From the eyeball's centre to the iris's: about an eyeball's radius.
+constexpr float kIrisDistance = 12.0f;
 constexpr std::array kIrisSideways{Feature::IrisSidewaysLeft, Feature::IrisSidewaysRight};
 constexpr std::array kIrisUp{Feature::IrisUpLeft, Feature::IrisUpRight};
 
@@ -70,6 +80,7 @@ FaceTracker::FaceTracker(const HeadModel& model)
       turnSpeed_(kSpeedEstimate),
       moveSpeed_(kSpeedEstimate) {
     featureFilters_.fill(OneEuroFilter(kFeatureFilter));
+    gazeFilters_.fill(OneEuroFilter(kGazeFilter));
     filteredFeatures_ = resting_.resting();
     rawPose_.rotation =
         Eigen::AngleAxisf(std::numbers::pi_v<float>, Eigen::Vector3f::UnitY()).toRotationMatrix();
@@ -106,15 +117,51 @@ void FaceTracker::update(std::span<const std::array<float, 3>> landmarks, const 
         head[i] = {headLandmarks_[i].x(), headLandmarks_[i].y(), headLandmarks_[i].z()};
     }
 
+    placeIrises(metric.points, head);
     const auto features = measureFeatures(head);
     for (int k = 0; k < kFeatureCount; ++k) {
         const float unit = isOpening(k) ? kOpeningUnit : kLengthUnit;
-        filteredFeatures_.values[k] = unit * featureFilters_[k].filter(features.values[k] / unit, seconds);
+        featureNoise_[k].add(features.values[k]);
+        const float smooth = unit * featureFilters_[k].filter(features.values[k] / unit, seconds);
+        gazeFeatures_.values[k] = unit * gazeFilters_[k].filter(features.values[k] / unit, seconds);
+        // The shown value only follows changes beyond the measure's noise, so a still face is still.
+        const float width = first ? 0.0f : kBacklash * featureNoise_[k].median();
+        const float gap = smooth - filteredFeatures_.values[k];
+        filteredFeatures_.values[k] += std::copysign(std::max(0.0f, std::abs(gap) - width), gap);
     }
     resting_.observe(filteredFeatures_, timestamp);
-    weights_ = solveBlendShapes(filteredFeatures_, resting_.resting());
+    // A change from rest that is no bigger than the measure's own noise is no movement.
+    const auto& rest = resting_.resting();
+    FaceFeatures moved = filteredFeatures_;
+    for (int k = 0; k < kFeatureCount; ++k) {
+        const float change = filteredFeatures_.values[k] - rest.values[k];
+        const float shrunk = std::max(0.0f, std::abs(change) - kNoiseAllowance * featureNoise_[k].median());
+        moved.values[k] = rest.values[k] + std::copysign(shrunk, change);
+    }
+    weights_ = solveBlendShapes(moved, rest);
     learnNeutral();
     placeEyes();
+}
+
+// The network's depths of the irises are poor, so each iris is put where its line of sight from the
+// camera meets its eyeball, a sphere behind the eye corners.
+void FaceTracker::placeIrises(std::span<const Eigen::Vector3f> camera, std::span<HeadPoint> head) {
+    for (int eye = 0; eye < 2; ++eye) {
+        const int iris = kIrises[eye];
+        if (static_cast<std::size_t>(iris) >= camera.size()) {
+            continue;
+        }
+        const Eigen::Vector3f corners =
+            (headLandmarks_[kEyeCorners[eye][0]] + headLandmarks_[kEyeCorners[eye][1]]) / 2;
+        const Eigen::Vector3f centre = rawPose_ * (corners - kEyeballDepth * Eigen::Vector3f::UnitZ());
+        const Eigen::Vector3f ray = camera[iris].normalized();
+        const float along = ray.dot(centre);
+        const float inside = along * along - (centre.squaredNorm() - kIrisDistance * kIrisDistance);
+        const float reach = along - std::sqrt(std::max(inside, 0.0f));
+        const Eigen::Vector3f placed = rawPose_.inverseApplied(reach * ray);
+        headLandmarks_[iris] = placed;
+        head[iris] = {placed.x(), placed.y(), placed.z()};
+    }
 }
 
 void FaceTracker::filterPose(const RigidPose& raw, float seconds) {
@@ -160,8 +207,8 @@ void FaceTracker::placeEyes() {
     for (int eye = 0; eye < 2; ++eye) {
         const Eigen::Vector3f centre = (neutral_[kEyeCorners[eye][0]] + neutral_[kEyeCorners[eye][1]]) / 2 -
                                        kEyeballDepth * Eigen::Vector3f::UnitZ();
-        const float yaw = angle(filteredFeatures_[kIrisSideways[eye]]) - angle(rest[kIrisSideways[eye]]);
-        const float pitch = angle(filteredFeatures_[kIrisUp[eye]]) - angle(rest[kIrisUp[eye]]);
+        const float yaw = angle(gazeFeatures_[kIrisSideways[eye]]) - angle(rest[kIrisSideways[eye]]);
+        const float pitch = angle(gazeFeatures_[kIrisUp[eye]]) - angle(rest[kIrisUp[eye]]);
         RigidPose local;
         local.rotation = rotationTowards(yaw, pitch);
         local.translation = centre;

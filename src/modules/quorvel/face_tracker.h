@@ -13,6 +13,7 @@
 #include "modules/quorvel/head_pose.h"
 #include "modules/quorvel/one_euro_filter.h"
 #include "modules/quorvel/resting_face.h"
+#include "modules/quorvel/step_noise.h"
 
 namespace pelmora::quorvel {
 
@@ -56,6 +57,7 @@ public:
     std::span<const Eigen::Vector3f> neutralLandmarks() const { return neutral_; }
 
 private:
+    void placeIrises(std::span<const Eigen::Vector3f> camera, std::span<HeadPoint> head);
     void filterPose(const RigidPose& raw, float seconds);
     void learnNeutral();
     void placeEyes();
@@ -65,6 +67,9 @@ private:
     std::vector<Eigen::Vector3f> neutral_;
     int neutralSamples_ = 0;
     std::array<OneEuroFilter, kFeatureCount> featureFilters_;
+    std::array<OneEuroFilter, kFeatureCount> gazeFilters_;
+    FaceFeatures gazeFeatures_;
+    std::array<StepNoise, kFeatureCount> featureNoise_;
     FaceFeatures filteredFeatures_;
     std::optional<std::uint64_t> lastTimestamp_;
 

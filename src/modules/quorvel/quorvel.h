@@ -94,7 +94,7 @@ QUORVEL_API int quorvel_get_num_landmarks(QuorvelContextHandle context, int* cou
 QUORVEL_API int quorvel_open_session_2d(QuorvelContextHandle context, int width, int height, int imageFormat,
                                         float horizontalFieldOfView, QuorvelSessionHandle* session);
 QUORVEL_API int quorvel_close_session(QuorvelSessionHandle session);
-/* The clockwise turn in degrees (0, 90, 180 or 270) that makes the fed frames upright. */
+/* The clockwise turn in degrees that makes the fed frames upright, taken to the nearest quarter turn. */
 QUORVEL_API int quorvel_set_camera_orientation(QuorvelSessionHandle session, int orientation);
 QUORVEL_API int quorvel_set_mirror_horizontally(QuorvelSessionHandle session, int mirror);
 /* In the upright picture's pixels; 0 for no minimum. */

@@ -1,9 +1,10 @@
 // Learns one person's resting face while they are tracked, with no set-up step.
 //
-// It starts from the canonical face, moves to the person's own measures within the first couple of
-// seconds, and afterwards follows slow changes. A measure only counts as resting when it lies near
-// the present resting value, so an expression held for a while (a smile, shut eyes) is not learned
-// as the resting face; only one held far longer than any expression is.
+// It starts from the first frame, takes the middle of what it sees in the first two seconds, and
+// afterwards follows slow changes. After those two seconds a measure only counts as resting when it
+// lies near the present resting value, so an expression held for a while (a smile, shut eyes) is not
+// learned as the resting face; only one held far longer than any expression is. Resting values stay
+// within a person's range of the canonical face's.
 #pragma once
 
 #include <cstdint>
@@ -31,12 +32,13 @@ private:
         std::optional<std::uint64_t> lastAccepted;
     };
 
-    void accept(int feature, float value, std::uint64_t timestampMicroseconds);
+    void accept(int feature, float value, std::uint64_t timestampMicroseconds, bool settling);
     float bounded(int feature, float value) const;
 
     FaceFeatures prior_;
     FaceFeatures resting_;
     std::vector<History> histories_;
+    std::optional<std::uint64_t> firstSample_;
     std::optional<std::uint64_t> lastSample_;
 };
 
