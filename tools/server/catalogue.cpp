@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/files.h"
+#include "platform/base/log.h"
 
 namespace pelmora::server {
 namespace {
@@ -60,6 +61,37 @@ void makeWhole(Json& value, const std::string& root) {
     }
 }
 
+// Says which relative bundle and picture addresses name no file, so that a catalogue made by hand
+// or by a tool shows its gaps at start rather than as failed downloads.
+void reportMissingFiles(const Json& value, const std::filesystem::path& folder,
+                        std::vector<std::string>& missing) {
+    std::vector<const Json*> pending{&value};
+    while (!pending.empty()) {
+        const Json* item = pending.back();
+        pending.pop_back();
+        if (item->is_object()) {
+            if (const auto address = item->find("addressable");
+                address != item->end() && address->is_string() && !address->get<std::string>().empty() &&
+                !isWholeAddress(address->get<std::string>()) &&
+                !fileInside(folder / "addressable", address->get<std::string>()))
+                missing.push_back("addressable/" + address->get<std::string>());
+            if (const auto preview = item->find("preview"); preview != item->end() && preview->is_array()) {
+                for (const auto& picture : *preview) {
+                    const auto url = picture.is_object() ? picture.find("url") : picture.end();
+                    if (url != picture.end() && url->is_string() &&
+                        !isWholeAddress(url->get<std::string>()) &&
+                        !fileInside(folder / "previews", url->get<std::string>()))
+                        missing.push_back("previews/" + url->get<std::string>());
+                }
+            }
+        }
+        if (item->is_structured()) {
+            for (const auto& child : *item)
+                pending.push_back(&child);
+        }
+    }
+}
+
 } // namespace
 
 Catalogue Catalogue::load(const std::filesystem::path& folder) {
@@ -84,6 +116,12 @@ Catalogue Catalogue::load(const std::filesystem::path& folder) {
     }
     if (const auto tags = document.find("tags"); tags != document.end() && tags->is_array())
         catalogue.tags_ = *tags;
+    std::vector<std::string> missing;
+    reportMissingFiles(*assets, folder, missing);
+    if (!missing.empty()) {
+        log::warning("pelmora-server: " + std::to_string(missing.size()) + " files that " + file.string() +
+                     " names are missing, the first being " + missing.front());
+    }
     return catalogue;
 }
 

@@ -144,8 +144,13 @@ struct Server::State {
           catalogue(Catalogue::load(options.catalogue)),
           accounts(ownerOnlyFolder(options.data) / "accounts.db", options.passwordCost),
           smsCodes(options.now) {
+        if (options.host != "127.0.0.1" && options.host != "::1" && options.host != "localhost")
+            throw std::runtime_error("the server listens on a loopback address only, not on " + options.host);
         if (!isKeyText(options.keys.privateKey) || !isKeyText(options.keys.deviceCode))
             throw std::runtime_error("the two shared values must be 32 letters and digits each");
+        if (catalogue.size() == 0)
+            log::warning("pelmora-server: no assets in " + (options.catalogue / "catalogue.json").string() +
+                         "; the catalogue is empty");
         if (!options.onSmsCode) {
             options.onSmsCode = [](const std::string& number, const std::string& value) {
                 std::printf("SMS to %s: your code is %s\n", number.c_str(), value.c_str());
@@ -155,7 +160,10 @@ struct Server::State {
         route();
     }
 
-    std::string root() const { return "http://" + options.host + ":" + std::to_string(port); }
+    std::string root() const {
+        const bool bracketed = options.host.find(':') != std::string::npos;
+        return "http://" + (bracketed ? "[" + options.host + "]" : options.host) + ":" + std::to_string(port);
+    }
 
     // The account that the record's credentials name: nothing when it carries no token, and
     // Unauthorized when the token is not a session of the user it names.

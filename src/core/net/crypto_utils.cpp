@@ -10,6 +10,7 @@
 #include "platform/base/crypto.h"
 #include "platform/base/device_profile.h"
 #include "platform/base/text.h"
+#include "platform/net/web_request.h"
 
 namespace pelmora::core {
 namespace {
@@ -167,6 +168,12 @@ void BuildUserInfo(GetParameter& parameter) {
     const UserInfo user = UserInfoManager::GetUserInfo();
     parameter._userId = user.userId;
     parameter._token = user.token;
+}
+
+std::string AddressableToken() {
+    GetParameter credentials;
+    BuildUserInfo(credentials);
+    return net::escape(SealedEnvelope(credentials));
 }
 
 template <class Parameter>

@@ -1,4 +1,4 @@
-// The request envelope: the cipher record, the signed envelope and the static helpers that make and
+// The request envelope: the cipher record, the signed envelope and the static functions that make and
 // read them. Every server call sends its parameter record encrypted and signed; every reply body is
 // a bare cipher record. The same envelope over the bare credentials is the token of bundle
 // addresses.
@@ -91,6 +91,10 @@ void BuildUserInfo(CommonParameter& parameter);
 void BuildDeviceInfo(CommonParameter& parameter);
 // Sets the credentials from the stored user record, which is empty when none is stored.
 void BuildUserInfo(GetParameter& parameter);
+
+// The token that remote bundle and catalogue addresses carry after "?token=": the envelope over
+// the stored credentials, escaped for a query.
+std::string AddressableToken();
 
 // The JSON text of the signed envelope over the parameter record: the body of a server call.
 template <class Parameter>

@@ -12,9 +12,9 @@
 namespace pelmora::core {
 namespace {
 
-// The store's logout, unless a test has put another handler in its place.
+// Another handler than the store's logout, when one is set.
 std::function<void()>& unauthorizedHandler() {
-    static std::function<void()> handler = [] { StoreProvider::store().dispatch(LogoutAction{}); };
+    static std::function<void()> handler;
     return handler;
 }
 
@@ -143,41 +143,42 @@ net::Request HttpManager::GET(const std::string& uri, const std::string& jsonObj
     return initRequest(query.empty() ? uri : uri + "?" + query, net::Method::Get);
 }
 
-Promise<std::string> HttpManager::resume(net::Request request) {
+namespace {
+
+// The outcome of a finished request by its status, the same for both kinds of sending.
+Promise<net::Response> sent(net::Request request) {
     return net::send(std::move(request))
         .catch_([](const std::exception_ptr&) -> net::Response { throw HttpFailure(0, "NetworkError"); })
         .then([](const net::Response& response) {
             if (response.status == 401) {
+                // The logout runs before anyone hears of the failure.
                 if (auto& handler = unauthorizedHandler())
                     handler();
+                else
+                    StoreProvider::store().dispatch(LogoutAction{});
                 throw HttpFailure(401, response.body);
             }
             if (response.status != 200)
                 throw HttpFailure(response.status, response.body);
             if (const std::string cookie = response.header("Set-Cookie"); !cookie.empty())
-                updateCookie(cookie);
-            return response.body;
+                HttpManager::updateCookie(cookie);
+            return response;
         });
 }
 
+} // namespace
+
+Promise<std::string> HttpManager::resume(net::Request request) {
+    return sent(std::move(request)).then([](const net::Response& response) { return response.body; });
+}
+
 Promise<HttpResponseContent> HttpManager::resumeAll(net::Request request) {
-    return net::send(std::move(request))
-        .catch_([](const std::exception_ptr&) -> net::Response { throw HttpFailure(0, "NetworkError"); })
-        .then([](const net::Response& response) {
-            if (response.status == 401) {
-                if (auto& handler = unauthorizedHandler())
-                    handler();
-                throw HttpFailure(401, response.body);
-            }
-            if (response.status != 200)
-                throw HttpFailure(response.status, response.body);
-            if (const std::string cookie = response.header("Set-Cookie"); !cookie.empty())
-                updateCookie(cookie);
-            HttpResponseContent content{.text = response.body};
-            for (const auto& [name, value] : response.headers)
-                content.headers[name] = response.header(name);
-            return content;
-        });
+    return sent(std::move(request)).then([](const net::Response& response) {
+        HttpResponseContent content{.text = response.body};
+        for (const auto& [name, value] : response.headers)
+            content.headers[name] = response.header(name);
+        return content;
+    });
 }
 
 void HttpManager::updateCookie(const std::string& newCookie) {

@@ -66,7 +66,7 @@ struct HttpManager {
     static void clearCookie();
 
     // What a 401 reply does before it rejects: dispatching LogoutAction to the app's store, unless
-    // this replaces it.
+    // this replaces it; an empty handler puts the logout back.
     static void setUnauthorizedHandler(std::function<void()> handler);
 };
 

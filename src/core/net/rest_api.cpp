@@ -26,15 +26,16 @@ Response parseReply(const std::string& plain) {
 // that the caller has one failure path.
 template <class Response, class Parameter>
 Promise<Response> call(const char* path, Parameter& parameter, ReplyLog replyLog = ReplyLog::Quiet) {
-    net::Request request;
+    Promise<std::string> body;
     try {
         BuildUserInfo(parameter);
-        request = HttpManager::POST(Config::ApiUriPrefix() + path, SealedEnvelope(parameter));
+        body =
+            HttpManager::resume(HttpManager::POST(Config::ApiUriPrefix() + path, SealedEnvelope(parameter)));
     } catch (...) {
         return Promise<Response>::rejected(std::current_exception());
     }
-    return HttpManager::resume(std::move(request)).then([replyLog](const std::string& body) {
-        const std::string plain = CryptoUtils::AescbcDecrypt(body);
+    return body.then([replyLog](const std::string& reply) {
+        const std::string plain = CryptoUtils::AescbcDecrypt(reply);
         if (replyLog == ReplyLog::Message)
             log::debugMessage(plain);
         return parseReply<Response>(plain);

@@ -98,16 +98,19 @@ TEST_F(HttpManagerTest, SettlesByStatusAndMergesCookiesFromSuccessOnly) {
 
     EXPECT_EQ(settled(HttpManager::resume(HttpManager::POST(root + "/status/200", "{}"))).value(), "");
     EXPECT_EQ(jar(), "a=1;session=200");
+    const auto content =
+        settled(HttpManager::resumeAll(HttpManager::POST(root + "/status/200", "{}"))).value();
+    EXPECT_EQ(content.headers.at("Set-Cookie"), "session=200");
     EXPECT_EQ(failureOf(settled(HttpManager::resume(HttpManager::POST(root + "/status/201", "{}")))),
               "201:refused 201");
     EXPECT_EQ(failureOf(settled(HttpManager::resume(HttpManager::POST(root + "/status/204")))), "204:");
     EXPECT_EQ(failureOf(settled(HttpManager::resume(HttpManager::POST(root + "/status/500", "{}")))),
               "500:refused 500");
     EXPECT_EQ(jar(), "a=1;session=200");
-    ASSERT_EQ(seenHeaders.size(), 4u);
+    ASSERT_EQ(seenHeaders.size(), 5u);
     EXPECT_EQ(seenHeaders[0], "XmlHttpRequest|1.0.0|a=1|application/json");
     EXPECT_EQ(seenHeaders[1], "XmlHttpRequest|1.0.0|a=1;session=200|application/json");
-    EXPECT_EQ(seenHeaders[2], "XmlHttpRequest|1.0.0|a=1;session=200|");
+    EXPECT_EQ(seenHeaders[3], "XmlHttpRequest|1.0.0|a=1;session=200|");
 
     // A 401 logs out first, whoever is logged in, and then rejects.
     std::vector<std::string> order;

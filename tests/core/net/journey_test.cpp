@@ -131,9 +131,7 @@ TEST_F(JourneyTest, PagesTheCatalogueAndFallsBackToTheCachedPageWhenOffline) {
     ASSERT_EQ(state().assetState.roles.size(), 25u);
     EXPECT_EQ(state().assetState.roles.back()->id, 25);
 
-    Config::UseSettings({.apiRoot = "http://127.0.0.1:9",
-                         .privateKey = server.keys().privateKey,
-                         .deviceCode = server.keys().deviceCode});
+    server.stop();
     state().assetState.roles.clear();
     run(actions().fetchAssets(characterPage(1), 1));
     ASSERT_EQ(state().assetState.roles.size(), 25u);

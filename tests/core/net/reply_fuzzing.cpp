@@ -176,15 +176,25 @@ void decodeOne(const std::string& body, Summary& summary) {
     }
 }
 
-} // namespace
-
-Summary fuzzReplies(std::uint64_t seed, int inputs) {
+void useTestValuesWhenNoneAreSet() {
     if (Config::CurrentSettings().privateKey.size() != 32 ||
         Config::CurrentSettings().deviceCode.size() != 32) {
         Config::UseSettings({.apiRoot = "http://127.0.0.1:9",
                              .privateKey = "F0123456789abcdefghijklmnopqrstu",
                              .deviceCode = "F0123456789ABCDEFGHIJKLMNOPQRSTU"});
     }
+}
+
+} // namespace
+
+std::string sealedReply(const std::string& plain) {
+    useTestValuesWhenNoneAreSet();
+    const auto sealed = crypto::seal(plain, CryptoUtils::Passphrase());
+    return Json{{"ct", sealed.cipherBase64}, {"iv", sealed.ivHex}, {"s", sealed.saltHex}}.dump();
+}
+
+Summary fuzzReplies(std::uint64_t seed, int inputs) {
+    useTestValuesWhenNoneAreSet();
     Generator generator(seed);
     Summary summary;
     for (int index = 0; index < inputs; ++index) {

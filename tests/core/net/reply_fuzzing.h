@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace pelmora::core::fuzzing {
 
@@ -13,6 +14,9 @@ struct Summary {
     int decoded = 0;  // decodings that gave a record
     int rejected = 0; // decodings that threw a std::exception
 };
+
+// The text sealed as the server seals a reply, with the shared values in use (set as below).
+std::string sealedReply(const std::string& plain);
 
 // Uses the shared values in Config::CurrentSettings(); sets test values when none are set.
 Summary fuzzReplies(std::uint64_t seed, int inputs);

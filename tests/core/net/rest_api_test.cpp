@@ -1,6 +1,7 @@
 #include "core/net/rest_api.h"
 
 #include "core/models/model_json.h"
+#include "core/net/crypto_utils.h"
 #include "core/net/http_manager.h"
 #include "core/storage/preference_records.h"
 #include "net_fixture.h"
@@ -171,6 +172,17 @@ TEST_F(RestApiTest, SavesListsAndDeletesPresets) {
     EXPECT_EQ(valueOf(UserPresetRestApi::DeletePreset(remove)).code, 40401);
 }
 
+TEST_F(RestApiTest, BundleAddressesCarryTheCredentialsAsTheirToken) {
+    const std::string address = server.root() + "/api/addressable/bundles/role_1.glb?token=";
+    EXPECT_EQ(valueOf(net::send({.url = address + AddressableToken()})).body, "glTF bundle bytes");
+    ASSERT_TRUE(registerAndStore("13700000003", "pass-word"));
+    EXPECT_EQ(valueOf(net::send({.url = address + AddressableToken()})).body, "glTF bundle bytes");
+    auto stale = std::make_shared<UserInfo>(UserInfoManager::GetUserInfo());
+    stale->token = "0123456789abcdefghijklmnopqrstuv";
+    UserInfoManager::SaveUserInfo(stale);
+    EXPECT_EQ(valueOf(net::send({.url = address + AddressableToken()})).status, 401);
+}
+
 TEST_F(RestApiTest, AWrongTokenLogsOutAndNoServerIsANetworkError) {
     auto stale = std::make_shared<UserInfo>();
     stale->userId = 1;
@@ -192,6 +204,10 @@ TEST_F(RestApiTest, AWrongTokenLogsOutAndNoServerIsANetworkError) {
 
     // The settings themselves may be missing: the call rejects instead of throwing.
     Config::UseSettings({.apiRoot = server.root()});
+    EXPECT_FALSE(failureOf(AssetRestApi::FetchAssets(assets)).empty());
+    Config::UseSettings({.apiRoot = "ftp://127.0.0.1",
+                         .privateKey = server.keys().privateKey,
+                         .deviceCode = server.keys().deviceCode});
     EXPECT_FALSE(failureOf(AssetRestApi::FetchAssets(assets)).empty());
 
     Config::UseSettings({.apiRoot = "http://127.0.0.1:9",

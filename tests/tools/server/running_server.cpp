@@ -103,6 +103,10 @@ void RunningServer::restart() {
     start(port);
 }
 
+void RunningServer::stop() {
+    server_->stop();
+}
+
 std::string RunningServer::smsCode(const std::string& number) {
     std::lock_guard lock(mutex_);
     const auto found = codes_.find(number);

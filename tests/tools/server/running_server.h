@@ -25,6 +25,8 @@ public:
 
     // Stops it and starts it again on the same data folder and port.
     void restart();
+    // Stops it for good: its address then answers nothing.
+    void stop();
 
     std::string root() const { return server_->root(); }
     const server::Keys& keys() const { return keys_; }
