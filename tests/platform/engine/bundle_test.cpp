@@ -12,7 +12,6 @@
 #include "platform/engine/component_registry.h"
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/render/camera.h"
-#include "platform/engine/render/offscreen_context.h"
 #include "platform/engine/render/renderers.h"
 #include "platform/engine/scene/objects.h"
 #include "platform/engine/screen.h"
