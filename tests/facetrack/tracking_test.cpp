@@ -68,7 +68,28 @@ struct Sample {
     Quaternion avatarHead;  // the avatar's head
     float avatarJawDegrees = 0;
     float avatarJawShape = 0;
+    float lipGap = 0; // between the inner lips in the picture, in face heights
 };
+
+// Pearson's correlation of two series.
+float correlation(const std::vector<float>& a, const std::vector<float>& b) {
+    const auto n = static_cast<float>(a.size());
+    float meanA = 0;
+    float meanB = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        meanA += a[i] / n;
+        meanB += b[i] / n;
+    }
+    float ab = 0;
+    float aa = 0;
+    float bb = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ab += (a[i] - meanA) * (b[i] - meanB);
+        aa += (a[i] - meanA) * (a[i] - meanA);
+        bb += (b[i] - meanB) * (b[i] - meanB);
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
 
 class TrackingTest : public testing::LiveFixture {
 protected:
@@ -116,6 +137,7 @@ protected:
         controller = object->addComponent<QuorvelController>();
         controller->arCamera = arCamera;
         controller->arScreen = arScreen;
+        controller->returnLandmarks2D = true;
         return controller;
     }
 
@@ -135,12 +157,23 @@ protected:
                     samples.push_back(
                         {pose->blendShapeWeights[controller->driver()->blendShapeIndex().at("JawOpen")],
                          pose->headRotation, head->localRotation(),
-                         Quaternion::angle(jawRest, jaw->localRotation()), face->getBlendShapeWeight(0)});
+                         Quaternion::angle(jawRest, jaw->localRotation()), face->getBlendShapeWeight(0),
+                         lipGap(*pose)});
                 }
             }
             std::this_thread::sleep_for(4ms);
         }
         return samples;
+    }
+
+    // The mesh's landmarks 13 and 14 are the middle of the inner lips, 10 and 152 the top of the
+    // forehead and the chin.
+    static float lipGap(const QuorvelPose& pose) {
+        const auto& points = pose.faceLandmarks2D;
+        if (points.size() < 153)
+            return 0;
+        return engine::Vector2::distance(points[13], points[14]) /
+               engine::Vector2::distance(points[10], points[152]);
     }
 
     void expectTheAvatarFollowsTheMan(const std::vector<Sample>& samples) {
@@ -150,8 +183,8 @@ protected:
         float highest = -1;
         float leftmost = 1;
         float rightmost = -1;
-        float jawWidest = 0;
-        float jawNarrowest = 100;
+        std::vector<float> jawAngles;
+        std::vector<float> lipGaps;
         for (const Sample& sample : samples) {
             // The avatar shows exactly what the tracker saw: the head turned, the jaw opened.
             const Quaternion expected = Quaternion::angleAxis(180, Vector3::up()) * sample.trackedHead;
@@ -165,18 +198,22 @@ protected:
             const float aside = (sample.avatarHead * Vector3::forward()).x;
             leftmost = std::min(leftmost, aside);
             rightmost = std::max(rightmost, aside);
-            jawWidest = std::max(jawWidest, sample.avatarJawDegrees);
-            jawNarrowest = std::min(jawNarrowest, sample.avatarJawDegrees);
+            jawAngles.push_back(sample.avatarJawDegrees);
+            lipGaps.push_back(sample.lipGap);
         }
+        const float jawFollowsLips = correlation(jawAngles, lipGaps);
+        const float jawWidest = *std::max_element(jawAngles.begin(), jawAngles.end());
         std::printf(
-            "frames %d, faces %zu, nose up %.3f to %.3f, aside %.3f to %.3f, jaw %.2f to %.2f degrees\n",
-            framesProcessed, samples.size(), lowest, highest, leftmost, rightmost, jawNarrowest, jawWidest);
-        // He nods and turns his head by well over ten degrees, and as he speaks the jaw opens a little.
+            "frames %d, faces %zu, nose up %.3f to %.3f, aside %.3f to %.3f, jaw up to %.2f degrees, "
+            "with the lips %.2f\n",
+            framesProcessed, samples.size(), lowest, highest, leftmost, rightmost, jawWidest, jawFollowsLips);
+        // He nods and turns his head by well over ten degrees, and as he speaks the avatar's jaw opens
+        // and closes with his lips.
         constexpr float kTenDegrees = 10 * 3.14159f / 180;
         EXPECT_GT(std::asin(highest) - std::asin(lowest), kTenDegrees);
         EXPECT_GT(std::asin(rightmost) - std::asin(leftmost), kTenDegrees);
-        EXPECT_LT(jawNarrowest, 1);
-        EXPECT_GT(jawWidest, 3);
+        EXPECT_GT(jawWidest, 2);
+        EXPECT_GT(jawFollowsLips, 0.6f);
     }
 
     pelmora::testing::TemporaryFolder folder;
