@@ -71,6 +71,10 @@ bool QuorvelRetargeter::initialize() {
     return true;
 }
 
+engine::Transform* QuorvelRetargeter::findByPath(std::string_view path) {
+    return PathFinder(transform()).findByPath(path);
+}
+
 void QuorvelRetargeter::compile() {
     HierarchyResolver resolver;
     resolver.init(transform());

@@ -40,6 +40,8 @@ public:
 
     bool initialize() override;
     void compile();
+    // This object for "/", else the descendant at that relative path; null when there is none.
+    engine::Transform* findByPath(std::string_view path);
     const CompiledRecipe& compiled() const { return compiled_; }
     bool resetEmotion() const { return resetEmotion_; }
 
