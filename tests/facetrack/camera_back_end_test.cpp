@@ -17,6 +17,11 @@
 #include "platform/engine/render/texture.h"
 #include "scripted_tracker.h"
 
+// The display's turn, as the app's window tells the camera module.
+extern "C" __attribute__((visibility("default"))) int pelmora_display_rotation() {
+    return pelmora::DeviceProfile::current().displayRotation;
+}
+
 namespace pelmora::facetrack {
 namespace {
 
@@ -300,6 +305,27 @@ TEST_F(RealBackEndTest, TheCameraModulePlaysTheSampleClip) {
     ASSERT_NE(driver.yTexture(), nullptr);
     EXPECT_GT(average(*driver.yTexture()), 20);
     driver.stopCamera();
+}
+
+TEST_F(RealBackEndTest, FramesStayUprightWhenTheDisplayTurns) {
+    // The module turns its frames against the display, and the back end turns them back by the
+    // same display rotation: the tracker is told the picture needs no turn.
+    for (const int quarterTurns : {0, 1, 2, 3}) {
+        DeviceProfile profile;
+        profile.displayRotation = quarterTurns;
+        ScopedDeviceProfile turned(profile);
+        QuorvelDriverCameraHandlerV2 driver;
+        auto permission = driver.requestCameraPermission();
+        permission.step();
+        driver.openQuorvelContext();
+        driver.enumerateCamera();
+        driver.selectCamera(0);
+        driver.startCamera();
+        ASSERT_TRUE(waitForFrame(driver));
+        EXPECT_EQ(driver.rotation(), 0) << quarterTurns;
+        EXPECT_EQ(tracker->lastOrientation, 0) << quarterTurns;
+        driver.stopCamera();
+    }
 }
 
 TEST_F(RealBackEndTest, ThePlugInPlaysTheSampleClip) {
