@@ -136,7 +136,7 @@ Mesh meshField(const Field& shape, glm::vec3 low, glm::vec3 high, MeshingOptions
                     }
                     if (!complete)
                         continue;
-                    if (a < 0)
+                    if (a >= 0)
                         std::swap(quad[1], quad[3]);
                     const auto& p = mesh.positions;
                     const bool firstDiagonal =

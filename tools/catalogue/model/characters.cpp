@@ -229,11 +229,10 @@ Character shark() {
     return assemble(std::move(d));
 }
 
-// A rounded animal head: cranium, full cheeks and a small muzzle.
+// A rounded animal head: a cranium over full cheeks.
 Field animalHead(float width, float height, float cheeks) {
-    return smoothUnion(smoothUnion(ellipsoid({0, 0.105f, 0}, {width, height, 0.1f}),
-                                   ellipsoid({0, 0.065f, 0.02f}, {width * cheeks, 0.065f, 0.085f}), 0.035f),
-                       ellipsoid({0, 0.062f, 0.078f}, {0.038f, 0.028f, 0.024f}), 0.02f);
+    return smoothUnion(ellipsoid({0, 0.11f, 0}, {width, height, 0.098f}),
+                       ellipsoid({0, 0.068f, 0.018f}, {width * cheeks, 0.066f, 0.086f}), 0.04f);
 }
 
 void addEars(Model& model, Node& head, const std::string& prefix, glm::vec3 root, glm::vec3 tip, float width,
@@ -272,7 +271,7 @@ Character cat() {
     HeadDesign d{.key = "a002_cat", .title = "Mochi"};
     const glm::vec4 fur = rgb(0.98f, 0.7f, 0.38f), cream = rgb(1.0f, 0.93f, 0.82f), stripe = rgb(0.86f, 0.5f, 0.24f);
     const Field base = animalHead(0.118f, 0.098f, 0.95f);
-    const Field head = smoothUnion(base, ellipsoid({0, 0.082f, 0.1f}, {0.012f, 0.008f, 0.007f}), 0.004f);
+    const Field head = smoothUnion(base, ellipsoid({0, 0.086f, 0.101f}, {0.013f, 0.009f, 0.008f}), 0.004f);
     const auto colour = [=](glm::vec3 p) {
         const float muzzle = std::exp(-(std::pow((p.y - 0.062f) / 0.035f, 2.0f) + std::pow(p.x / 0.06f, 2.0f))) *
                              smoothstep(0.03f, 0.07f, p.z);
@@ -281,7 +280,7 @@ Character cat() {
             c = stripe;
         if (std::abs(p.x) > 0.1f && std::fmod(p.y + 0.1f, 0.03f) < 0.009f && p.y > 0.06f && p.y < 0.14f)
             c = stripe;
-        if (glm::length(p - glm::vec3(0, 0.082f, 0.105f)) < 0.013f)
+        if (glm::length(p - glm::vec3(0, 0.086f, 0.106f)) < 0.014f)
             c = rgb(0.95f, 0.5f, 0.58f);
         return c;
     };
@@ -292,7 +291,7 @@ Character cat() {
                       .cellSize = 0.0086f,
                       .eyes = {.spacing = 0.047f, .height = 0.112f, .radius = 0.027f, .iris = rgb(0.35f, 0.68f, 0.3f),
                                .irisAngle = 44, .pupilAngle = 24, .upperLid = 30, .lowerLid = -40},
-                      .mouth = {.height = 0.05f, .halfWidth = 0.03f, .smile = 0.006f, .gap = 0.0099f},
+                      .mouth = {.height = 0.058f, .halfWidth = 0.03f, .smile = 0.007f, .gap = 0.0099f},
                       .brows = {.lift = 0.009f, .length = 0.028f, .thickness = 0.0065f, .colour = stripe * 0.8f}};
     d.face.brows.colour.a = 1;
     d.recipe = {.jaw = 1.0f};
@@ -376,9 +375,9 @@ Character ghost() {
 Character bunny() {
     HeadDesign d{.key = "h001_bunny", .title = "Clover", .complete = false};
     const glm::vec4 fur = rgb(0.98f, 0.95f, 0.93f), pink = rgb(0.98f, 0.7f, 0.74f);
-    const Field head = smoothUnion(animalHead(0.105f, 0.1f, 1.0f), sphere({0, 0.082f, 0.1f}, 0.011f), 0.005f);
+    const Field head = smoothUnion(animalHead(0.105f, 0.1f, 1.0f), sphere({0, 0.087f, 0.1f}, 0.011f), 0.005f);
     const auto colour = [=](glm::vec3 p) {
-        if (glm::length(p - glm::vec3(0, 0.082f, 0.104f)) < 0.013f)
+        if (glm::length(p - glm::vec3(0, 0.087f, 0.106f)) < 0.013f)
             return rgb(0.96f, 0.5f, 0.6f);
         const glm::vec2 cheek(std::abs(p.x) - 0.065f, p.y - 0.06f);
         return glm::mix(fur, pink, 0.55f * std::exp(-glm::dot(cheek, cheek) / 0.0003f) * smoothstep(0.0f, 0.05f, p.z));
@@ -390,7 +389,7 @@ Character bunny() {
                       .cellSize = 0.0086f,
                       .eyes = {.spacing = 0.043f, .height = 0.11f, .radius = 0.026f, .iris = rgb(0.45f, 0.26f, 0.18f),
                                .irisAngle = 48, .pupilAngle = 28, .upperLid = 34, .lowerLid = -42},
-                      .mouth = {.height = 0.05f, .halfWidth = 0.026f, .smile = 0.005f, .gap = 0.0099f, .teeth = Teeth::Buck},
+                      .mouth = {.height = 0.058f, .halfWidth = 0.027f, .smile = 0.006f, .gap = 0.0099f, .teeth = Teeth::Buck},
                       .brows = {.lift = 0.01f, .length = 0.026f, .thickness = 0.006f, .colour = rgb(0.72f, 0.6f, 0.56f)}};
     d.recipe = {.jaw = 0.9f};
     d.hatScale = 0.95f;
@@ -406,9 +405,9 @@ Character bunny() {
 Character panda() {
     HeadDesign d{.key = "h002_panda", .title = "Dumpling", .complete = false};
     const glm::vec4 white = rgb(0.97f, 0.97f, 0.96f), black = rgb(0.16f, 0.15f, 0.17f);
-    const Field head = smoothUnion(animalHead(0.12f, 0.1f, 1.02f), ellipsoid({0, 0.078f, 0.1f}, {0.016f, 0.01f, 0.008f}), 0.006f);
+    const Field head = smoothUnion(animalHead(0.12f, 0.1f, 1.02f), ellipsoid({0, 0.085f, 0.1f}, {0.016f, 0.01f, 0.008f}), 0.006f);
     const auto colour = [=](glm::vec3 p) {
-        if (glm::length((p - glm::vec3(0, 0.078f, 0.103f)) / glm::vec3(1.3f, 1, 1)) < 0.013f)
+        if (glm::length((p - glm::vec3(0, 0.085f, 0.104f)) / glm::vec3(1.3f, 1, 1)) < 0.013f)
             return black;
         // Patches round the eyes, slanting down and out.
         const glm::vec2 q(std::abs(p.x) - 0.05f, p.y - 0.108f);
@@ -425,7 +424,7 @@ Character panda() {
                       .cellSize = 0.0086f,
                       .eyes = {.spacing = 0.05f, .height = 0.108f, .radius = 0.022f, .iris = rgb(0.35f, 0.25f, 0.2f),
                                .irisAngle = 50, .pupilAngle = 30, .upperLid = 32, .lowerLid = -40},
-                      .mouth = {.height = 0.05f, .halfWidth = 0.027f, .smile = 0.006f, .gap = 0.0099f},
+                      .mouth = {.height = 0.058f, .halfWidth = 0.028f, .smile = 0.007f, .gap = 0.0099f},
                       .brows = {.lift = 0.02f, .length = 0.02f, .thickness = 0.007f, .colour = black}};
     d.recipe = {.jaw = 1.0f};
     d.hatScale = 1.0f;

@@ -176,7 +176,9 @@ Mesh lid(glm::vec3 centre, float radius, float thickness, float edgeAngle, float
             const float across = -84 + 168 * float(column) / kAcross;
             const bool rim = row == kAlong + 1;
             const float angle = rim ? edgeAngle + direction * 1.0f : edgeAngle + direction * span * float(row) / kAlong;
-            const glm::vec3 p = at(across, angle, rim ? radius - thickness : radius);
+            // Past the part that shows, the cap sinks into the eyeball so that it never pokes out of the head.
+            const float sink = 1 - 0.14f * std::pow(float(std::min(row, kAlong)) / kAlong, 2.0f);
+            const glm::vec3 p = at(across, angle, rim ? radius - thickness : radius * (row == kAlong + 1 ? 1 : sink));
             mesh.positions.push_back(p);
             mesh.normals.push_back(rim ? glm::normalize(at(across, angle - direction * 90, 1) - centre)
                                        : glm::normalize(p - centre));
@@ -359,14 +361,14 @@ Face buildFace(const FaceSpec& spec) {
     const float halfGap = m.gap * 0.5f;
     const float depth = 0.75f * m.w;
     const Field slit = [frame, halfGap, depth](glm::vec3 p) {
-        const glm::vec2 q(std::abs(p.x) - frame.w * 0.92f, std::abs(frame.aboveLine(p)) - halfGap);
+        const glm::vec2 q(std::abs(p.x) - frame.w * 0.92f, std::abs(frame.aboveLine(p)) - halfGap * 0.4f);
         const float flat = glm::length(glm::max(q, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - halfGap * 0.6f;
         return std::max(flat, (frame.centre.z - depth) - p.z);
     };
     const Field cavity = field::ellipsoid(m.centre + glm::vec3(0, -0.15f * m.w, -0.62f * m.w),
                                           glm::vec3(0.82f * m.w, 0.5f * m.w, 0.5f * m.w));
     const Field carve = field::smoothUnion(slit, cavity, 0.12f * m.w);
-    const Field head = field::smoothSubtract(spec.head, carve, halfGap * 0.7f);
+    const Field head = field::smoothSubtract(spec.head, carve, halfGap * 0.35f);
 
     Face face;
     face.mouthCentre = m.centre;

@@ -21,7 +21,7 @@ struct EyeSpec {
     float spacing = 0.045f; // from the middle of the face to each eye's centre
     float height = 0.02f;
     float radius = 0.026f;
-    float protrusion = 0.55f; // how much of the radius stands out of the head
+    float protrusion = 0.45f; // how much of the radius stands out of the head
     glm::vec4 iris{0.25f, 0.45f, 0.75f, 1};
     float irisAngle = 42;  // degrees from the eye's axis
     float pupilAngle = 22;

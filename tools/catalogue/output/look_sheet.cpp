@@ -71,6 +71,20 @@ void writeLookSheets(const std::filesystem::path& folder) {
             blit(sheet, tile, kTile * int(e % 5), kTile * int(e / 5));
         }
         writePng(folder / fmt::format("{}-faces.png", character.key), sheet);
+        for (auto [name, turn] : {std::pair{"front", 0.0f}, std::pair{"side", 35.0f}, std::pair{"profile", 90.0f}}) {
+            std::vector<Placement> scene{{.model = &character.model, .pose = list[0].pose}};
+            if (body)
+                scene.push_back({.model = body});
+            const glm::quat around = degreesAbout(turn, {0, 1, 0});
+            const glm::vec3 head(0, 0.09f, 0);
+            PreviewCamera camera{.position = head + around * glm::vec3(0, 0.05f, -0.7f),
+                                 .rotation = around * degreesAbout(4, {1, 0, 0}),
+                                 .verticalFov = 30,
+                                 .width = 480,
+                                 .height = 480};
+            writePng(folder / fmt::format("{}-{}.png", character.key, name),
+                     renderPreview(scene, camera, {.systemLight = !character.disableSystemLight}));
+        }
 
         // Dressed, in its scene, as a phone shows it in both orientations.
         for (bool portrait : {true, false}) {

@@ -27,8 +27,8 @@ struct Pose {
 
 struct PreviewLight {
     glm::vec3 towardsLight = glm::normalize(glm::vec3(-0.45f, 0.75f, -0.6f));
-    float key = 0.85f;
-    glm::vec3 ambient{0.42f, 0.42f, 0.46f};
+    float key = 0.62f;
+    glm::vec3 ambient{0.62f, 0.62f, 0.66f};
     bool systemLight = true;
 };
 
