@@ -1,7 +1,7 @@
 // pelmora-catalogue: models the catalogue's characters, bodies, accessories, scenes and make-up and
 // writes them as bundles with their listing, or renders look sheets of the faces.
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include <exception>
 
@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     app.add_option("--out", options.folder, "folder that receives the catalogue")->required();
     app.add_option("--built-in", options.builtInFolder, "folder for the bundles that ship with the app");
     app.add_option("--base-address", options.baseAddress, "address the catalogue is served from");
-    app.add_option("--looks", looks, "also render each face at rest and in strong expressions into this folder");
+    app.add_option("--looks", looks,
+                   "also render each face at rest and in strong expressions into this folder");
     CLI11_PARSE(app, argc, argv);
     try {
         const auto summary = pelmora::catalogue::writeCatalogue(options);

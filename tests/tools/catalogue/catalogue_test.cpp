@@ -35,7 +35,8 @@ class Catalogue : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new testing::TemporaryFolder;
-        writeCatalogue({.folder = *folder_ / "catalogue", .builtInFolder = *folder_ / "bundles", .previewSize = 64});
+        writeCatalogue(
+            {.folder = *folder_ / "catalogue", .builtInFolder = *folder_ / "bundles", .previewSize = 64});
     }
     static void TearDownTestSuite() { delete folder_; }
 
@@ -46,7 +47,8 @@ protected:
         tinygltf::TinyGLTF loader;
         tinygltf::Model model;
         std::string error, warning;
-        EXPECT_TRUE(loader.LoadBinaryFromFile(&model, &error, &warning, file.string())) << file << ": " << error;
+        EXPECT_TRUE(loader.LoadBinaryFromFile(&model, &error, &warning, file.string()))
+            << file << ": " << error;
         return model;
     }
 
@@ -58,18 +60,20 @@ void expectAccessorsInRange(const tinygltf::Model& model, const std::string& nam
         ASSERT_GE(accessor.bufferView, 0) << name;
         const auto& view = model.bufferViews[static_cast<std::size_t>(accessor.bufferView)];
         const auto& buffer = model.buffers[static_cast<std::size_t>(view.buffer)];
-        const std::size_t element =
-            tinygltf::GetComponentSizeInBytes(accessor.componentType) * tinygltf::GetNumComponentsInType(accessor.type);
+        const std::size_t element = tinygltf::GetComponentSizeInBytes(accessor.componentType) *
+                                    tinygltf::GetNumComponentsInType(accessor.type);
         EXPECT_LE(accessor.byteOffset + accessor.count * element, view.byteLength) << name;
         EXPECT_LE(view.byteOffset + view.byteLength, buffer.data.size()) << name;
     }
     for (const auto& mesh : model.meshes)
         for (const auto& primitive : mesh.primitives) {
-            const std::size_t vertices = model.accessors[static_cast<std::size_t>(primitive.attributes.at("POSITION"))].count;
+            const std::size_t vertices =
+                model.accessors[static_cast<std::size_t>(primitive.attributes.at("POSITION"))].count;
             const auto& indices = model.accessors[static_cast<std::size_t>(primitive.indices)];
             const auto& view = model.bufferViews[static_cast<std::size_t>(indices.bufferView)];
             const auto* data = reinterpret_cast<const std::uint32_t*>(
-                model.buffers[static_cast<std::size_t>(view.buffer)].data.data() + view.byteOffset + indices.byteOffset);
+                model.buffers[static_cast<std::size_t>(view.buffer)].data.data() + view.byteOffset +
+                indices.byteOffset);
             for (std::size_t i = 0; i < indices.count; ++i)
                 ASSERT_LT(data[i], vertices) << name << " " << mesh.name;
             for (const auto& target : primitive.targets)
@@ -100,7 +104,8 @@ TEST_F(Catalogue, TheSharkCarriesItsRecipeSwingBonesAndNamedBlendShapes) {
     ASSERT_TRUE(root.extras.Has("components"));
     const auto& retargeter = root.extras.Get("components").Get(0);
     EXPECT_EQ(retargeter.Get("type").Get<std::string>(), "QuorvelRetargeter");
-    EXPECT_NE(retargeter.Get("recipe").Get<std::string>().find("rotate HeadPose Avatar/Neck/Head"), std::string::npos);
+    EXPECT_NE(retargeter.Get("recipe").Get<std::string>().find("rotate HeadPose Avatar/Neck/Head"),
+              std::string::npos);
 
     std::set<std::string> swinging;
     std::set<std::string> names;
@@ -112,7 +117,8 @@ TEST_F(Catalogue, TheSharkCarriesItsRecipeSwingBonesAndNamedBlendShapes) {
                     swinging.insert(node.name);
     }
     EXPECT_EQ(swinging, (std::set<std::string>{"DorsalFin", "Fin_L", "Fin_R", "Tail"}));
-    for (const char* needed : {"Avatar", "Neck", "Head", "Eye_L", "Eye_R", "Tongue", "HatSocket", "FaceSocket", "FinnSkin"})
+    for (const char* needed :
+         {"Avatar", "Neck", "Head", "Eye_L", "Eye_R", "Tongue", "HatSocket", "FaceSocket", "FinnSkin"})
         EXPECT_TRUE(names.contains(needed)) << needed;
 
     for (const auto& mesh : model.meshes)
@@ -161,7 +167,9 @@ TEST_F(Catalogue, TheListingOffersWhatTheIssueAsks) {
         }
         EXPECT_TRUE(slots.at("accessory_hat")->at("exclusive").get<bool>());
         EXPECT_FALSE(slots.at("accessory_face")->at("exclusive").get<bool>());
-        EXPECT_EQ(slots.at("accessory_hat")->at("loadableAssets").size() + slots.at("accessory_face")->at("loadableAssets").size(), 6u);
+        EXPECT_EQ(slots.at("accessory_hat")->at("loadableAssets").size() +
+                      slots.at("accessory_face")->at("loadableAssets").size(),
+                  6u);
         EXPECT_TRUE(slots.at("material_tone")->at("exclusive").get<bool>());
         EXPECT_FALSE(slots.at("material_paint")->at("exclusive").get<bool>());
         for (const char* orientation : {"portrait", "landscape"})

@@ -20,7 +20,8 @@ std::optional<float> hit(const std::vector<glm::vec3>& positions, const std::vec
                          glm::vec3 origin, glm::vec3 direction) {
     std::optional<float> nearest;
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-        const glm::vec3 a = positions[indices[i]], b = positions[indices[i + 1]], c = positions[indices[i + 2]];
+        const glm::vec3 a = positions[indices[i]], b = positions[indices[i + 1]],
+                        c = positions[indices[i + 2]];
         const glm::vec3 e1 = b - a, e2 = c - a, p = glm::cross(direction, e2);
         const float det = glm::dot(e1, p);
         if (std::abs(det) < 1e-12f)
@@ -80,17 +81,19 @@ TEST(Face, BlinkShutsTheLidsOverTheWholeEyeAndOnlyThatEye) {
             const auto shut = posed(*parts.skin, {{shape, 1}});
             const glm::vec3 eye = parts.eyes[s];
             const float r = parts.eyeRadius;
-            for (glm::vec2 offset : {glm::vec2(0), glm::vec2(0, 0.45f), glm::vec2(0, -0.45f), glm::vec2(0.45f, 0),
-                                     glm::vec2(-0.45f, 0)}) {
+            for (glm::vec2 offset : {glm::vec2(0), glm::vec2(0, 0.45f), glm::vec2(0, -0.45f),
+                                     glm::vec2(0.45f, 0), glm::vec2(-0.45f, 0)}) {
                 const glm::vec3 origin = eye + glm::vec3(offset * r, 1.0f);
                 // Open, the first thing a look straight at the eye meets is the eyeball.
                 const auto open = hit(rest, parts.skin->indices, origin, {0, 0, -1});
                 if (open) {
-                    EXPECT_LT(origin.z - *open, eye.z + 0.85f * r) << character.key << " " << shape << " covers the open eye";
+                    EXPECT_LT(origin.z - *open, eye.z + 0.85f * r)
+                        << character.key << " " << shape << " covers the open eye";
                 }
                 const auto closed = hit(shut, parts.skin->indices, origin, {0, 0, -1});
                 ASSERT_TRUE(closed.has_value()) << character.key << " " << shape;
-                EXPECT_GT(origin.z - *closed, eye.z + 0.9f * r) << character.key << " " << shape << " leaves a gap";
+                EXPECT_GT(origin.z - *closed, eye.z + 0.9f * r)
+                    << character.key << " " << shape << " leaves a gap";
             }
             // The face's left lies towards head -x; a shape of one side moves nothing of the other.
             const MorphTarget* target = parts.skin->morph(shape);
@@ -129,9 +132,11 @@ TEST(Face, ShapesMixWithoutTurningTrianglesOver) {
         const auto& idx = parts.skin->indices;
         int flipped = 0;
         for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
-            const glm::vec3 before = glm::cross(parts.skin->positions[idx[i + 1]] - parts.skin->positions[idx[i]],
-                                                parts.skin->positions[idx[i + 2]] - parts.skin->positions[idx[i]]);
-            const glm::vec3 after = glm::cross(moved[idx[i + 1]] - moved[idx[i]], moved[idx[i + 2]] - moved[idx[i]]);
+            const glm::vec3 before =
+                glm::cross(parts.skin->positions[idx[i + 1]] - parts.skin->positions[idx[i]],
+                           parts.skin->positions[idx[i + 2]] - parts.skin->positions[idx[i]]);
+            const glm::vec3 after =
+                glm::cross(moved[idx[i + 1]] - moved[idx[i]], moved[idx[i + 2]] - moved[idx[i]]);
             flipped += glm::dot(before, after) < 0;
         }
         EXPECT_LT(flipped, int(idx.size() / 3 / 200)) << character.key;

@@ -34,7 +34,8 @@ TEST(SurfaceMesher, MakesAClosedOutwardMeshOnTheSurface) {
     expectClosedAndOutward(mesh, ball);
     for (std::size_t i = 0; i < mesh.vertexCount(); ++i) {
         EXPECT_NEAR(glm::length(mesh.positions[i] - glm::vec3(0.1f, 0, 0)), 0.2f, 0.002f);
-        EXPECT_GT(glm::dot(mesh.normals[i], glm::normalize(mesh.positions[i] - glm::vec3(0.1f, 0, 0))), 0.99f);
+        EXPECT_GT(glm::dot(mesh.normals[i], glm::normalize(mesh.positions[i] - glm::vec3(0.1f, 0, 0))),
+                  0.99f);
     }
 }
 
@@ -49,7 +50,8 @@ TEST(SurfaceMesher, KeepsAThinGapBetweenBlendedShapesOpen) {
 }
 
 TEST(SurfaceMesher, RejectsACellSizeOfZero) {
-    EXPECT_THROW(meshField(field::sphere({}, 1), glm::vec3(-1), glm::vec3(1), {.cellSize = 0}), std::invalid_argument);
+    EXPECT_THROW(meshField(field::sphere({}, 1), glm::vec3(-1), glm::vec3(1), {.cellSize = 0}),
+                 std::invalid_argument);
 }
 
 TEST(Mesh, MorphTargetsHoldTheMoveAndNormalsStayZeroWhereNothingMoved) {

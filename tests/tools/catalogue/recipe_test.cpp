@@ -13,15 +13,16 @@ namespace {
 
 // The tracker's blend shapes, in its order.
 const std::vector<std::string> kTrackerShapes{
-    "EyeBlink_L",    "EyeBlink_R",    "BrowsU_L",        "BrowsU_R",        "BrowsU_C",     "BrowsD_L",
-    "BrowsD_R",      "JawOpen",       "LipsTogether",    "JawLeft",         "JawRight",     "JawFwd",
-    "MouthSmile_L",  "MouthSmile_R",  "MouthFrown_L",    "MouthFrown_R",    "MouthLeft",    "MouthRight",
-    "MouthUp",       "LipsStretch_L", "LipsStretch_R",   "LipsPucker",      "LipsFunnel",   "LipsUpperUp_L",
-    "LipsUpperUp_R", "LipsLowerDown_L", "LipsLowerDown_R", "LipsUpperClose", "LipsLowerClose", "Puff",
-    "Sneer_L",       "Sneer_R",       "EyeWide_L",       "EyeWide_R",       "EyeSquint_L",  "EyeSquint_R",
-    "EyelidLeft_L",  "EyelidLeft_R",  "EyelidRight_L",   "EyelidRight_R",   "EyelidUp_L",   "EyelidUp_R",
-    "EyelidDown_L",  "EyelidDown_R",  "TongueOut",       "TongueDown",      "TongueLeft",   "TongueRight",
-    "TongueUp"};
+    "EyeBlink_L",      "EyeBlink_R",      "BrowsU_L",       "BrowsU_R",       "BrowsU_C",
+    "BrowsD_L",        "BrowsD_R",        "JawOpen",        "LipsTogether",   "JawLeft",
+    "JawRight",        "JawFwd",          "MouthSmile_L",   "MouthSmile_R",   "MouthFrown_L",
+    "MouthFrown_R",    "MouthLeft",       "MouthRight",     "MouthUp",        "LipsStretch_L",
+    "LipsStretch_R",   "LipsPucker",      "LipsFunnel",     "LipsUpperUp_L",  "LipsUpperUp_R",
+    "LipsLowerDown_L", "LipsLowerDown_R", "LipsUpperClose", "LipsLowerClose", "Puff",
+    "Sneer_L",         "Sneer_R",         "EyeWide_L",      "EyeWide_R",      "EyeSquint_L",
+    "EyeSquint_R",     "EyelidLeft_L",    "EyelidLeft_R",   "EyelidRight_L",  "EyelidRight_R",
+    "EyelidUp_L",      "EyelidUp_R",      "EyelidDown_L",   "EyelidDown_R",   "TongueOut",
+    "TongueDown",      "TongueLeft",      "TongueRight",    "TongueUp"};
 
 struct Line {
     std::vector<std::string> tokens;
@@ -51,8 +52,8 @@ std::string lower(std::string text) {
 }
 
 // Every object's path below the root (lower case, with a leading "/") and every bare name.
-void index(const Node& node, const std::string& path, std::set<std::string>& paths, std::set<std::string>& names,
-           std::set<std::string>& shapes, const Model& model) {
+void index(const Node& node, const std::string& path, std::set<std::string>& paths,
+           std::set<std::string>& names, std::set<std::string>& shapes, const Model& model) {
     for (const auto& child : node.children) {
         const std::string p = path + "/" + lower(child.name);
         paths.insert(p);
@@ -85,7 +86,8 @@ std::string recipeOf(const Character& character) {
 }
 
 TEST(Recipe, EveryLineCompilesAgainstTheCharacterItDrives) {
-    const std::set<std::string> commands{"weight", "clamp", "switch", "add", "blend_shape", "translate", "rotate"};
+    const std::set<std::string> commands{"weight",      "clamp",     "switch", "add",
+                                         "blend_shape", "translate", "rotate"};
     std::set<std::string> used;
     for (const auto& character : buildCharacters()) {
         std::set<std::string> paths{"/"}, names, shapes;

@@ -52,8 +52,8 @@ Field torus(glm::vec3 centre, float ringRadius, float tubeRadius) {
 Field cylinder(glm::vec3 centre, float radius, float halfHeight, float rounding) {
     return [=](glm::vec3 p) {
         const glm::vec3 q = p - centre;
-        const glm::vec2 d =
-            glm::vec2(glm::length(glm::vec2(q.x, q.z)) - radius + rounding, std::abs(q.y) - halfHeight + rounding);
+        const glm::vec2 d = glm::vec2(glm::length(glm::vec2(q.x, q.z)) - radius + rounding,
+                                      std::abs(q.y) - halfHeight + rounding);
         return glm::min(glm::max(d.x, d.y), 0.0f) + glm::length(glm::max(d, 0.0f)) - rounding;
     };
 }
@@ -113,7 +113,8 @@ Field halfSpace(glm::vec3 point, glm::vec3 normal) {
 
 glm::vec3 gradient(const Field& shape, glm::vec3 p, float step) {
     const glm::vec3 dx(step, 0, 0), dy(0, step, 0), dz(0, 0, step);
-    return glm::vec3(shape(p + dx) - shape(p - dx), shape(p + dy) - shape(p - dy), shape(p + dz) - shape(p - dz)) /
+    return glm::vec3(shape(p + dx) - shape(p - dx), shape(p + dy) - shape(p - dy),
+                     shape(p + dz) - shape(p - dz)) /
            (2 * step);
 }
 

@@ -1,5 +1,7 @@
 #include "geometry/surface_mesher.h"
 
+#include "geometry/decimate.h"
+
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -24,7 +26,8 @@ constexpr int kBlock = 4;
 
 // Samples the field, skipping whole blocks that lie far from the surface.
 Grid sample(const Field& shape, glm::vec3 low, glm::vec3 high, float cell) {
-    Grid grid{.size = glm::ivec3(glm::ceil((high - low) / cell)) + 2, .origin = low - glm::vec3(cell * 0.5f),
+    Grid grid{.size = glm::ivec3(glm::ceil((high - low) / cell)) + 2,
+              .origin = low - glm::vec3(cell * 0.5f),
               .cell = cell};
     grid.values.resize(static_cast<std::size_t>(grid.size.x) * grid.size.y * grid.size.z);
     const float blockReach = std::sqrt(3.0f) * kBlock * cell;
@@ -50,18 +53,8 @@ Grid sample(const Field& shape, glm::vec3 low, glm::vec3 high, float cell) {
     return grid;
 }
 
-constexpr std::array<std::array<int, 2>, 12> kCubeEdges{{{0, 1},
-                                                          {2, 3},
-                                                          {4, 5},
-                                                          {6, 7},
-                                                          {0, 2},
-                                                          {1, 3},
-                                                          {4, 6},
-                                                          {5, 7},
-                                                          {0, 4},
-                                                          {1, 5},
-                                                          {2, 6},
-                                                          {3, 7}}};
+constexpr std::array<std::array<int, 2>, 12> kCubeEdges{
+    {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}}};
 
 glm::ivec3 corner(int index) {
     return {index & 1, (index >> 1) & 1, (index >> 2) & 1};
@@ -187,6 +180,8 @@ Mesh meshField(const Field& shape, glm::vec3 low, glm::vec3 high, MeshingOptions
         for (auto& p : mesh.positions)
             p = project(p);
 
+    if (options.targetTriangles > 0 && mesh.triangleCount() > options.targetTriangles)
+        decimate(mesh, options.targetTriangles);
     mesh.normals.resize(mesh.positions.size());
     for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
         const glm::vec3 g = field::gradient(shape, mesh.positions[i], grid.cell * 0.25f);

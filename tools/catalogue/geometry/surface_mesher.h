@@ -11,6 +11,7 @@ namespace pelmora::catalogue {
 struct MeshingOptions {
     float cellSize = 0.01f;
     int relaxations = 3;
+    std::size_t targetTriangles = 0; // above 0: the mesh is reduced to about this many triangles
 };
 
 // Meshes the part of the shape inside the box; the shape should lie wholly within it.

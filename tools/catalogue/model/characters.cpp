@@ -1,7 +1,7 @@
 #include "model/characters.h"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <numbers>
 
@@ -24,7 +24,8 @@ glm::vec4 rgb(float r, float g, float b) {
 }
 
 Component swingBone(float drag = 50, float angularDrag = 50) {
-    return {"SwingBone", nlohmann::ordered_json{{"drag", drag}, {"angelDrag", angularDrag}, {"affectChild", true}}.dump()};
+    return {"SwingBone",
+            nlohmann::ordered_json{{"drag", drag}, {"angelDrag", angularDrag}, {"affectChild", true}}.dump()};
 }
 
 Material plain(std::string name, float roughness = 0.65f) {
@@ -32,8 +33,8 @@ Material plain(std::string name, float roughness = 0.65f) {
 }
 
 Mesh meshed(const Field& shape, glm::vec3 low, glm::vec3 high, float cell,
-            const std::function<glm::vec4(glm::vec3)>& colour) {
-    Mesh mesh = meshField(shape, low, high, {.cellSize = cell});
+            const std::function<glm::vec4(glm::vec3)>& colour, std::size_t triangles = 0) {
+    Mesh mesh = meshField(shape, low, high, {.cellSize = cell, .targetTriangles = triangles});
     for (std::size_t i = 0; i < mesh.vertexCount(); ++i)
         mesh.colours[i] = colour(mesh.positions[i]);
     return mesh;
@@ -83,10 +84,10 @@ Character assemble(HeadDesign design) {
         head.add(std::move(eye));
     }
     const float eyeSpacing = design.face.eyes.spacing;
-    Node faceSocket{.name = kFaceSocket,
-                    .translation = glm::vec3(0, design.face.eyes.height,
-                                             face.eyeCentres[0].z + design.face.eyes.radius),
-                    .scale = glm::vec3(eyeSpacing / 0.045f)};
+    Node faceSocket{
+        .name = kFaceSocket,
+        .translation = glm::vec3(0, design.face.eyes.height, face.eyeCentres[0].z + design.face.eyes.radius),
+        .scale = glm::vec3(eyeSpacing / 0.045f)};
     head.add(faceSocket);
     const glm::vec3 top = headTop(design.face.head, 0, design.hatForward, 0.6f);
     head.add(Node{.name = kHatSocket,
@@ -130,7 +131,8 @@ Field leaf(glm::vec3 root, glm::vec3 tip, float width, float thickness, glm::vec
         const glm::vec3 q = p - root;
         const float a = glm::dot(q, axis), b = glm::dot(q, side), c = glm::dot(q, flat) * squash;
         const float t = std::clamp(a / length, 0.0f, 1.0f);
-        const float radius = width * 0.5f * (0.75f + 0.25f * std::sin(std::numbers::pi_v<float> * t)) * (1 - 0.55f * t * t);
+        const float radius =
+            width * 0.5f * (0.75f + 0.25f * std::sin(std::numbers::pi_v<float> * t)) * (1 - 0.55f * t * t);
         return (glm::length(glm::vec3(a - t * length, b, c)) - radius) / squash;
     };
 }
@@ -141,12 +143,11 @@ Field leaf(glm::vec3 root, glm::vec3 tip, float width, float thickness, glm::vec
 Character shark() {
     HeadDesign d{.key = "a001_shark", .title = "Finn"};
     const glm::vec4 top = rgb(0.36f, 0.56f, 0.82f), belly = rgb(0.97f, 0.96f, 0.93f);
-    const Field head =
-        smoothUnion(ellipsoid({0, 0.1f, -0.01f}, {0.13f, 0.105f, 0.12f}),
-                    ellipsoid({0, 0.075f, 0.05f}, {0.11f, 0.07f, 0.085f}), 0.04f);
+    const Field head = smoothUnion(ellipsoid({0, 0.1f, -0.01f}, {0.13f, 0.105f, 0.12f}),
+                                   ellipsoid({0, 0.075f, 0.05f}, {0.11f, 0.07f, 0.085f}), 0.04f);
     const auto colour = [=](glm::vec3 p) {
-        const float underside = smoothstep(0.075f, 0.05f, p.y - 0.25f * std::max(0.0f, -p.z)) *
-                                smoothstep(-0.06f, 0.02f, p.z);
+        const float underside =
+            smoothstep(0.075f, 0.05f, p.y - 0.25f * std::max(0.0f, -p.z)) * smoothstep(-0.06f, 0.02f, p.z);
         glm::vec4 c = glm::mix(top, belly, underside);
         // Three gill marks on each side.
         for (int k = 0; k < 3; ++k) {
@@ -155,19 +156,32 @@ Character shark() {
                 c = glm::mix(c, rgb(0.22f, 0.36f, 0.55f), 0.8f);
         }
         const float blush = std::exp(-glm::dot(glm::vec2(std::abs(p.x) - 0.085f, p.y - 0.07f),
-                                               glm::vec2(std::abs(p.x) - 0.085f, p.y - 0.07f)) / 0.00035f);
+                                               glm::vec2(std::abs(p.x) - 0.085f, p.y - 0.07f)) /
+                                     0.00035f);
         return glm::mix(c, rgb(0.98f, 0.62f, 0.66f), 0.45f * blush * smoothstep(0.0f, 0.04f, p.z));
     };
     d.face = FaceSpec{.head = head,
                       .colour = colour,
                       .low = {-0.15f, -0.02f, -0.15f},
                       .high = {0.15f, 0.22f, 0.16f},
-                      .cellSize = 0.0088f,
-                      .eyes = {.spacing = 0.056f, .height = 0.128f, .radius = 0.03f, .iris = rgb(0.16f, 0.22f, 0.42f),
-                               .irisAngle = 46, .pupilAngle = 26, .upperLid = 36, .lowerLid = -42},
-                      .mouth = {.height = 0.058f, .halfWidth = 0.058f, .smile = 0.014f, .gap = 0.0102f,
+                      .cellSize = 0.0072f,
+                      .eyes = {.spacing = 0.056f,
+                               .height = 0.128f,
+                               .radius = 0.03f,
+                               .iris = rgb(0.16f, 0.22f, 0.42f),
+                               .irisAngle = 46,
+                               .pupilAngle = 26,
+                               .upperLid = 36,
+                               .lowerLid = -42},
+                      .mouth = {.height = 0.058f,
+                                .halfWidth = 0.058f,
+                                .smile = 0.014f,
+                                .gap = 0.0088f,
                                 .teeth = Teeth::Shark},
-                      .brows = {.lift = 0.011f, .length = 0.036f, .thickness = 0.0075f, .arch = 0.005f,
+                      .brows = {.lift = 0.011f,
+                                .length = 0.036f,
+                                .thickness = 0.0075f,
+                                .arch = 0.005f,
                                 .colour = rgb(0.18f, 0.28f, 0.45f)}};
     d.recipe = {.jaw = 1.1f, .restingSmile = 0.12f, .headTurnLimit = 60};
     d.retargeterSettings = {{"toggleRotationLimit", true}, {"rotationLimitX", 40}, {"rotationLimitZ", 35}};
@@ -176,14 +190,16 @@ Character shark() {
     d.headExtras = [top](Model& model, Node& head, const Face&) {
         // The dorsal fin rides on the head and swings as it turns.
         const glm::vec3 root(0, 0.19f, -0.06f);
-        const Field fin = smoothUnion(leaf(root, root + glm::vec3(0, 0.08f, -0.06f), 0.08f, 0.022f, {1, 0, 0}),
-                                      sphere(root + glm::vec3(0, -0.01f, 0.0f), 0.02f), 0.015f);
-        Node node = model.meshNode("DorsalFin",
-                                   about(meshed(fin, root - glm::vec3(0.05f, 0.04f, 0.1f),
-                                                root + glm::vec3(0.05f, 0.11f, 0.06f), 0.008f,
-                                                [top](glm::vec3) { return top; }),
-                                         root),
-                                   plain("Fin"));
+        const Field fin =
+            smoothUnion(leaf(root, root + glm::vec3(0, 0.08f, -0.06f), 0.08f, 0.022f, {1, 0, 0}),
+                        sphere(root + glm::vec3(0, -0.01f, 0.0f), 0.02f), 0.015f);
+        Node node = model.meshNode(
+            "DorsalFin",
+            about(meshed(
+                      fin, root - glm::vec3(0.05f, 0.04f, 0.1f), root + glm::vec3(0.05f, 0.11f, 0.06f),
+                      0.008f, [top](glm::vec3) { return top; }, 350),
+                  root),
+            plain("Fin"));
         node.translation = root;
         node.components.push_back(swingBone(30, 30));
         head.add(std::move(node));
@@ -192,18 +208,22 @@ Character shark() {
         const Field body = smoothUnion(ellipsoid({0, -0.12f, -0.02f}, {0.115f, 0.17f, 0.11f}),
                                        ellipsoid({0, -0.28f, -0.02f}, {0.1f, 0.07f, 0.1f}), 0.05f);
         const auto colour = [=](glm::vec3 p) {
-            return glm::mix(top, belly, smoothstep(-0.04f, 0.04f, p.z) * smoothstep(0.05f, -0.02f, p.y + 0.0f));
+            return glm::mix(top, belly,
+                            smoothstep(-0.04f, 0.04f, p.z) * smoothstep(0.05f, -0.02f, p.y + 0.0f));
         };
-        avatar.add(model.meshNode("FinnBody",
-                                  meshed(body, {-0.14f, kBodyBottom - 0.02f, -0.15f}, {0.14f, 0.06f, 0.12f}, 0.013f, colour),
-                                  plain("Body")));
+        avatar.add(model.meshNode(
+            "FinnBody",
+            meshed(body, {-0.14f, kBodyBottom - 0.02f, -0.15f}, {0.14f, 0.06f, 0.12f}, 0.009f, colour, 3000),
+            plain("Body")));
         for (int s = 0; s < 2; ++s) {
             const float side = s == 0 ? -1.0f : 1.0f;
             const glm::vec3 root(side * 0.1f, -0.09f, 0.01f);
-            const Field fin = leaf(root, root + glm::vec3(side * 0.075f, -0.07f, 0.015f), 0.07f, 0.02f, {0, 0.3f, 1});
+            const Field fin =
+                leaf(root, root + glm::vec3(side * 0.075f, -0.07f, 0.015f), 0.07f, 0.02f, {0, 0.3f, 1});
             Node node = model.meshNode(s == 0 ? "Fin_L" : "Fin_R",
-                                       about(meshed(fin, root - glm::vec3(0.1f), root + glm::vec3(0.1f), 0.0085f,
-                                                    [top](glm::vec3) { return top; }),
+                                       about(meshed(
+                                                 fin, root - glm::vec3(0.1f), root + glm::vec3(0.1f), 0.0085f,
+                                                 [top](glm::vec3) { return top; }, 350),
                                              root),
                                        plain("Fin"));
             node.translation = root;
@@ -211,15 +231,18 @@ Character shark() {
             avatar.add(std::move(node));
         }
         const glm::vec3 tailRoot(0, -0.25f, -0.11f);
-        const Field tail = smoothUnion(
-            roundCone(tailRoot, tailRoot + glm::vec3(0, 0.02f, -0.08f), 0.045f, 0.02f),
-            unite(leaf(tailRoot + glm::vec3(0, 0.02f, -0.08f), tailRoot + glm::vec3(0, 0.1f, -0.13f), 0.05f, 0.018f, {1, 0, 0}),
-                  leaf(tailRoot + glm::vec3(0, 0.02f, -0.08f), tailRoot + glm::vec3(0, -0.05f, -0.12f), 0.04f, 0.018f, {1, 0, 0})),
-            0.015f);
+        const Field tail =
+            smoothUnion(roundCone(tailRoot, tailRoot + glm::vec3(0, 0.02f, -0.08f), 0.045f, 0.02f),
+                        unite(leaf(tailRoot + glm::vec3(0, 0.02f, -0.08f),
+                                   tailRoot + glm::vec3(0, 0.1f, -0.13f), 0.05f, 0.018f, {1, 0, 0}),
+                              leaf(tailRoot + glm::vec3(0, 0.02f, -0.08f),
+                                   tailRoot + glm::vec3(0, -0.05f, -0.12f), 0.04f, 0.018f, {1, 0, 0})),
+                        0.015f);
         Node node = model.meshNode("Tail",
-                                   about(meshed(tail, tailRoot - glm::vec3(0.07f, 0.1f, 0.2f),
-                                                tailRoot + glm::vec3(0.07f, 0.15f, 0.06f), 0.009f,
-                                                [top](glm::vec3) { return top; }),
+                                   about(meshed(
+                                             tail, tailRoot - glm::vec3(0.07f, 0.1f, 0.2f),
+                                             tailRoot + glm::vec3(0.07f, 0.15f, 0.06f), 0.009f,
+                                             [top](glm::vec3) { return top; }, 350),
                                          tailRoot),
                                    plain("Fin"));
         node.translation = tailRoot;
@@ -249,8 +272,8 @@ void addEars(Model& model, Node& head, const std::string& prefix, glm::vec3 root
             const bool front = p.z > r.z + thickness * 0.2f;
             return front && a > 0.15f && a < 0.85f && offAxis < width * 0.28f ? inner : outer;
         };
-        Node node = model.meshNode(prefix + (s == 0 ? "_L" : "_R"), about(meshed(ear, lo, hi, cell, colour), r),
-                                   plain("Ear"));
+        Node node = model.meshNode(prefix + (s == 0 ? "_L" : "_R"),
+                                   about(meshed(ear, lo, hi, cell, colour, 400), r), plain("Ear"));
         node.translation = r;
         node.components.push_back(swingBone(drag, drag));
         head.add(std::move(node));
@@ -260,8 +283,9 @@ void addEars(Model& model, Node& head, const std::string& prefix, glm::vec3 root
 Field torso(float shoulders, float chest) {
     const Field body = smoothUnion(ellipsoid({0, -0.15f, 0}, {chest, 0.16f, 0.085f}),
                                    ellipsoid({0, -0.06f, 0}, {shoulders, 0.055f, 0.075f}), 0.05f);
-    const Field arms = mirroredX(smoothUnion(capsule({-shoulders + 0.02f, -0.06f, 0}, {-shoulders - 0.01f, -0.2f, 0.02f}, 0.032f),
-                                             sphere({-shoulders - 0.012f, -0.22f, 0.025f}, 0.036f), 0.02f));
+    const Field arms = mirroredX(
+        smoothUnion(capsule({-shoulders + 0.02f, -0.06f, 0}, {-shoulders - 0.01f, -0.2f, 0.02f}, 0.032f),
+                    sphere({-shoulders - 0.012f, -0.22f, 0.025f}, 0.036f), 0.02f));
     const Field neck = capsule({0, -0.04f, 0}, {0, 0.02f, 0}, 0.04f);
     return smoothUnion(smoothUnion(body, arms, 0.025f), neck, 0.02f);
 }
@@ -269,12 +293,14 @@ Field torso(float shoulders, float chest) {
 // Mochi, the cat.
 Character cat() {
     HeadDesign d{.key = "a002_cat", .title = "Mochi"};
-    const glm::vec4 fur = rgb(0.98f, 0.7f, 0.38f), cream = rgb(1.0f, 0.93f, 0.82f), stripe = rgb(0.86f, 0.5f, 0.24f);
+    const glm::vec4 fur = rgb(0.98f, 0.7f, 0.38f), cream = rgb(1.0f, 0.93f, 0.82f),
+                    stripe = rgb(0.86f, 0.5f, 0.24f);
     const Field base = animalHead(0.118f, 0.098f, 0.95f);
     const Field head = smoothUnion(base, ellipsoid({0, 0.086f, 0.101f}, {0.013f, 0.009f, 0.008f}), 0.004f);
     const auto colour = [=](glm::vec3 p) {
-        const float muzzle = std::exp(-(std::pow((p.y - 0.062f) / 0.035f, 2.0f) + std::pow(p.x / 0.06f, 2.0f))) *
-                             smoothstep(0.03f, 0.07f, p.z);
+        const float muzzle =
+            std::exp(-(std::pow((p.y - 0.062f) / 0.035f, 2.0f) + std::pow(p.x / 0.06f, 2.0f))) *
+            smoothstep(0.03f, 0.07f, p.z);
         glm::vec4 c = glm::mix(fur, cream, std::min(1.0f, muzzle * 1.6f));
         if (p.y > 0.15f && std::abs(p.x) < 0.05f && std::fmod(std::abs(p.x) + 0.004f, 0.024f) < 0.009f)
             c = stripe;
@@ -284,15 +310,22 @@ Character cat() {
             c = rgb(0.95f, 0.5f, 0.58f);
         return c;
     };
-    d.face = FaceSpec{.head = head,
-                      .colour = colour,
-                      .low = {-0.14f, -0.01f, -0.12f},
-                      .high = {0.14f, 0.22f, 0.14f},
-                      .cellSize = 0.0086f,
-                      .eyes = {.spacing = 0.047f, .height = 0.112f, .radius = 0.027f, .iris = rgb(0.35f, 0.68f, 0.3f),
-                               .irisAngle = 44, .pupilAngle = 24, .upperLid = 30, .lowerLid = -40},
-                      .mouth = {.height = 0.058f, .halfWidth = 0.03f, .smile = 0.007f, .gap = 0.0099f},
-                      .brows = {.lift = 0.009f, .length = 0.028f, .thickness = 0.0065f, .colour = stripe * 0.8f}};
+    d.face =
+        FaceSpec{.head = head,
+                 .colour = colour,
+                 .low = {-0.14f, -0.01f, -0.12f},
+                 .high = {0.14f, 0.22f, 0.14f},
+                 .cellSize = 0.007f,
+                 .eyes = {.spacing = 0.047f,
+                          .height = 0.112f,
+                          .radius = 0.027f,
+                          .iris = rgb(0.35f, 0.68f, 0.3f),
+                          .irisAngle = 44,
+                          .pupilAngle = 24,
+                          .upperLid = 30,
+                          .lowerLid = -40},
+                 .mouth = {.height = 0.058f, .halfWidth = 0.03f, .smile = 0.007f, .gap = 0.0086f},
+                 .brows = {.lift = 0.009f, .length = 0.028f, .thickness = 0.0065f, .colour = stripe * 0.8f}};
     d.face.brows.colour.a = 1;
     d.recipe = {.jaw = 1.0f};
     d.hatScale = 0.95f;
@@ -309,8 +342,10 @@ Character cat() {
                 return cream; // paws
             return std::fmod(p.y + 1.0f, 0.05f) < 0.025f ? rgb(0.3f, 0.45f, 0.75f) : rgb(0.97f, 0.97f, 0.95f);
         };
-        avatar.add(model.meshNode("MochiBody", meshed(body, {-0.16f, kBodyBottom, -0.11f}, {0.16f, 0.06f, 0.11f}, 0.012f, colour),
-                                  plain("Body")));
+        avatar.add(model.meshNode(
+            "MochiBody",
+            meshed(body, {-0.16f, kBodyBottom, -0.11f}, {0.16f, 0.06f, 0.11f}, 0.009f, colour, 3000),
+            plain("Body")));
     };
     return assemble(std::move(d));
 }
@@ -326,16 +361,23 @@ Character ghost() {
         const float blush = std::exp(-glm::dot(cheek, cheek) / 0.0003f) * smoothstep(0.0f, 0.05f, p.z);
         return glm::mix(glow, rgb(1.0f, 0.6f, 0.75f), 0.6f * blush);
     };
-    d.face = FaceSpec{.head = head,
-                      .colour = colour,
-                      .low = {-0.14f, -0.03f, -0.13f},
-                      .high = {0.14f, 0.23f, 0.13f},
-                      .cellSize = 0.0088f,
-                      .eyes = {.spacing = 0.045f, .height = 0.1f, .radius = 0.029f, .iris = rgb(0.3f, 0.22f, 0.55f),
-                               .irisAngle = 52, .pupilAngle = 30, .upperLid = 38, .lowerLid = -44},
-                      .mouth = {.height = 0.05f, .halfWidth = 0.024f, .smile = 0.005f, .gap = 0.0099f},
-                      .brows = {.lift = 0.012f, .length = 0.024f, .thickness = 0.006f, .colour = rgb(0.55f, 0.55f, 0.75f)},
-                      .mouthInside = rgb(0.3f, 0.12f, 0.3f)};
+    d.face = FaceSpec{
+        .head = head,
+        .colour = colour,
+        .low = {-0.14f, -0.03f, -0.13f},
+        .high = {0.14f, 0.23f, 0.13f},
+        .cellSize = 0.0072f,
+        .eyes = {.spacing = 0.045f,
+                 .height = 0.1f,
+                 .radius = 0.029f,
+                 .iris = rgb(0.3f, 0.22f, 0.55f),
+                 .irisAngle = 52,
+                 .pupilAngle = 30,
+                 .upperLid = 38,
+                 .lowerLid = -44},
+        .mouth = {.height = 0.05f, .halfWidth = 0.024f, .smile = 0.005f, .gap = 0.0086f},
+        .brows = {.lift = 0.012f, .length = 0.024f, .thickness = 0.006f, .colour = rgb(0.55f, 0.55f, 0.75f)},
+        .mouthInside = rgb(0.3f, 0.12f, 0.3f)};
     d.skin = Material{.name = "Glow", .emissive = glm::vec3(0.3f, 0.32f, 0.42f), .roughness = 0.5f};
     d.recipe = {.jaw = 0.9f, .gazeSideways = 30};
     d.hatScale = 1.05f;
@@ -350,19 +392,25 @@ Character ghost() {
             return std::max(side, hem - p.y);
         };
         const Field body = smoothUnion(sheet, sphere({0, 0.0f, 0}, 0.09f), 0.03f);
-        avatar.add(model.meshNode("LumiBody", meshed(body, {-0.17f, kBodyBottom, -0.17f}, {0.17f, 0.08f, 0.17f}, 0.0125f,
-                                                    [=](glm::vec3) { return glow; }),
-                                  Material{.name = "Glow", .emissive = glm::vec3(0.3f, 0.32f, 0.42f), .roughness = 0.5f}));
+        avatar.add(model.meshNode(
+            "LumiBody",
+            meshed(
+                body, {-0.17f, kBodyBottom, -0.17f}, {0.17f, 0.08f, 0.17f}, 0.0125f,
+                [=](glm::vec3) { return glow; }, 3000),
+            Material{.name = "Glow", .emissive = glm::vec3(0.3f, 0.32f, 0.42f), .roughness = 0.5f}));
         for (int s = 0; s < 2; ++s) {
             const float side = s == 0 ? -1.0f : 1.0f;
             const glm::vec3 root(side * 0.115f, -0.1f, 0.01f);
-            const Field arm = smoothUnion(capsule(root, root + glm::vec3(side * 0.05f, -0.04f, 0.02f), 0.025f),
-                                          sphere(root + glm::vec3(side * 0.055f, -0.045f, 0.022f), 0.027f), 0.01f);
-            Node node = model.meshNode(s == 0 ? "Arm_L" : "Arm_R",
-                                       about(meshed(arm, root - glm::vec3(0.1f), root + glm::vec3(0.1f), 0.009f,
-                                                    [=](glm::vec3) { return glow; }),
-                                             root),
-                                       Material{.name = "Glow", .emissive = glm::vec3(0.3f, 0.32f, 0.42f), .roughness = 0.5f});
+            const Field arm =
+                smoothUnion(capsule(root, root + glm::vec3(side * 0.05f, -0.04f, 0.02f), 0.025f),
+                            sphere(root + glm::vec3(side * 0.055f, -0.045f, 0.022f), 0.027f), 0.01f);
+            Node node = model.meshNode(
+                s == 0 ? "Arm_L" : "Arm_R",
+                about(meshed(
+                          arm, root - glm::vec3(0.1f), root + glm::vec3(0.1f), 0.009f,
+                          [=](glm::vec3) { return glow; }, 300),
+                      root),
+                Material{.name = "Glow", .emissive = glm::vec3(0.3f, 0.32f, 0.42f), .roughness = 0.5f});
             node.translation = root;
             node.components.push_back(swingBone(18, 18));
             avatar.add(std::move(node));
@@ -380,23 +428,32 @@ Character bunny() {
         if (glm::length(p - glm::vec3(0, 0.087f, 0.106f)) < 0.013f)
             return rgb(0.96f, 0.5f, 0.6f);
         const glm::vec2 cheek(std::abs(p.x) - 0.065f, p.y - 0.06f);
-        return glm::mix(fur, pink, 0.55f * std::exp(-glm::dot(cheek, cheek) / 0.0003f) * smoothstep(0.0f, 0.05f, p.z));
+        return glm::mix(fur, pink,
+                        0.55f * std::exp(-glm::dot(cheek, cheek) / 0.0003f) * smoothstep(0.0f, 0.05f, p.z));
     };
-    d.face = FaceSpec{.head = head,
-                      .colour = colour,
-                      .low = {-0.13f, -0.01f, -0.12f},
-                      .high = {0.13f, 0.22f, 0.13f},
-                      .cellSize = 0.0086f,
-                      .eyes = {.spacing = 0.043f, .height = 0.11f, .radius = 0.026f, .iris = rgb(0.45f, 0.26f, 0.18f),
-                               .irisAngle = 48, .pupilAngle = 28, .upperLid = 34, .lowerLid = -42},
-                      .mouth = {.height = 0.058f, .halfWidth = 0.027f, .smile = 0.006f, .gap = 0.0099f, .teeth = Teeth::Buck},
-                      .brows = {.lift = 0.01f, .length = 0.026f, .thickness = 0.006f, .colour = rgb(0.72f, 0.6f, 0.56f)}};
+    d.face = FaceSpec{
+        .head = head,
+        .colour = colour,
+        .low = {-0.13f, -0.01f, -0.12f},
+        .high = {0.13f, 0.22f, 0.13f},
+        .cellSize = 0.007f,
+        .eyes = {.spacing = 0.043f,
+                 .height = 0.11f,
+                 .radius = 0.026f,
+                 .iris = rgb(0.45f, 0.26f, 0.18f),
+                 .irisAngle = 48,
+                 .pupilAngle = 28,
+                 .upperLid = 34,
+                 .lowerLid = -42},
+        .mouth =
+            {.height = 0.058f, .halfWidth = 0.027f, .smile = 0.006f, .gap = 0.0086f, .teeth = Teeth::Buck},
+        .brows = {.lift = 0.01f, .length = 0.026f, .thickness = 0.006f, .colour = rgb(0.72f, 0.6f, 0.56f)}};
     d.recipe = {.jaw = 0.9f};
     d.hatScale = 0.95f;
     d.hatForward = 0.02f;
     d.headExtras = [=](Model& model, Node& head, const Face&) {
-        addEars(model, head, "Ear", {0.035f, 0.18f, -0.03f}, {0.055f, 0.33f, -0.05f}, 0.052f, 0.02f, fur, pink, 22,
-                0.0075f);
+        addEars(model, head, "Ear", {0.035f, 0.18f, -0.03f}, {0.055f, 0.33f, -0.05f}, 0.052f, 0.02f, fur,
+                pink, 22, 0.0075f);
     };
     return assemble(std::move(d));
 }
@@ -405,7 +462,8 @@ Character bunny() {
 Character panda() {
     HeadDesign d{.key = "h002_panda", .title = "Dumpling", .complete = false};
     const glm::vec4 white = rgb(0.97f, 0.97f, 0.96f), black = rgb(0.16f, 0.15f, 0.17f);
-    const Field head = smoothUnion(animalHead(0.12f, 0.1f, 1.02f), ellipsoid({0, 0.085f, 0.1f}, {0.016f, 0.01f, 0.008f}), 0.006f);
+    const Field head = smoothUnion(animalHead(0.12f, 0.1f, 1.02f),
+                                   ellipsoid({0, 0.085f, 0.1f}, {0.016f, 0.01f, 0.008f}), 0.006f);
     const auto colour = [=](glm::vec3 p) {
         if (glm::length((p - glm::vec3(0, 0.085f, 0.104f)) / glm::vec3(1.3f, 1, 1)) < 0.013f)
             return black;
@@ -421,10 +479,16 @@ Character panda() {
                       .colour = colour,
                       .low = {-0.14f, -0.01f, -0.12f},
                       .high = {0.14f, 0.22f, 0.14f},
-                      .cellSize = 0.0086f,
-                      .eyes = {.spacing = 0.05f, .height = 0.108f, .radius = 0.022f, .iris = rgb(0.35f, 0.25f, 0.2f),
-                               .irisAngle = 50, .pupilAngle = 30, .upperLid = 32, .lowerLid = -40},
-                      .mouth = {.height = 0.058f, .halfWidth = 0.028f, .smile = 0.007f, .gap = 0.0099f},
+                      .cellSize = 0.007f,
+                      .eyes = {.spacing = 0.05f,
+                               .height = 0.108f,
+                               .radius = 0.022f,
+                               .iris = rgb(0.35f, 0.25f, 0.2f),
+                               .irisAngle = 50,
+                               .pupilAngle = 30,
+                               .upperLid = 32,
+                               .lowerLid = -40},
+                      .mouth = {.height = 0.058f, .halfWidth = 0.028f, .smile = 0.007f, .gap = 0.0086f},
                       .brows = {.lift = 0.02f, .length = 0.02f, .thickness = 0.007f, .colour = black}};
     d.recipe = {.jaw = 1.0f};
     d.hatScale = 1.0f;
@@ -434,8 +498,9 @@ Character panda() {
             const glm::vec3 root(side * 0.085f, 0.175f, -0.02f);
             const Field ear = ellipsoid(root + glm::vec3(side * 0.012f, 0.018f, 0), {0.034f, 0.032f, 0.018f});
             Node node = model.meshNode(s == 0 ? "Ear_L" : "Ear_R",
-                                       about(meshed(ear, root - glm::vec3(0.06f), root + glm::vec3(0.06f), 0.008f,
-                                                    [=](glm::vec3) { return black; }),
+                                       about(meshed(
+                                                 ear, root - glm::vec3(0.06f), root + glm::vec3(0.06f),
+                                                 0.008f, [=](glm::vec3) { return black; }, 300),
                                              root),
                                        plain("Ear"));
             node.translation = root;

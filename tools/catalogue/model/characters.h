@@ -14,7 +14,7 @@ inline constexpr const char* kFaceSocket = "FaceSocket";
 inline constexpr const char* kNeckSocket = "NeckSocket";
 
 struct Character {
-    std::string key;     // stable, used in file names and addresses
+    std::string key; // stable, used in file names and addresses
     std::string title;
     bool complete = true; // a whole character, or a head that wears a body
     bool disableSystemLight = false;

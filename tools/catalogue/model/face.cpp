@@ -14,8 +14,8 @@ enum class Part : std::uint8_t { Head, UpperLid, LowerLid, Brow };
 
 struct Tag {
     Part part = Part::Head;
-    int side = 0;     // 0 the face's left, 1 its right
-    float along = 0;  // brows: 0 at the inner end, 1 at the outer one
+    int side = 0;    // 0 the face's left, 1 its right
+    float along = 0; // brows: 0 at the inner end, 1 at the outer one
 };
 
 float smoothstep(float edge0, float edge1, float x) {
@@ -35,13 +35,13 @@ glm::vec3 rotateAboutX(glm::vec3 p, glm::vec3 pivot, float degrees) {
 // The mouth's landmarks, from which every mouth shape is measured.
 struct MouthFrame {
     glm::vec3 centre;
-    float w;         // half width
+    float w; // half width
     float smile;
     float gap;
     glm::vec3 hinge;
     std::array<glm::vec3, 2> corners;
     std::array<glm::vec3, 2> cheeks;
-    float bottom;    // lowest y of the head, which stays where it is
+    float bottom; // lowest y of the head, which stays where it is
 
     float line(float x) const {
         const float t = std::clamp(x / w, -1.3f, 1.3f);
@@ -65,7 +65,7 @@ glm::vec3 surfaceAlongZ(const Field& head, float x, float y) {
 
 glm::vec3 jawOpen(const MouthFrame& m, glm::vec3 p) {
     const float weight = m.jaw(p);
-    return weight > 0 ? rotateAboutX(p, m.hinge, 24 * weight) : p;
+    return weight > 0 ? rotateAboutX(p, m.hinge, 27 * weight) : p;
 }
 
 // The position of a head, teeth or tongue vertex under one mouth shape.
@@ -87,17 +87,18 @@ glm::vec3 mouthShape(const std::string& name, const MouthFrame& m, glm::vec3 p) 
     if (name.starts_with("smile_")) {
         const int s = sideOf(side);
         const float g = bump(p, m.corners[s], 0.7f * w) * m.front(p);
-        return p + glm::vec3(outward(s) * 0.18f * w, 0.42f * w, -0.12f * w) * g +
+        return p + glm::vec3(outward(s) * 0.2f * w, 0.58f * w, -0.14f * w) * g +
                glm::vec3(0, 0.14f * w, 0.04f * w) * bump(p, m.cheeks[s], 0.9f * w);
     }
     if (name.starts_with("frown_")) {
         const int s = sideOf(side);
-        return p + glm::vec3(outward(s) * 0.05f * w, -0.38f * w, 0) * bump(p, m.corners[s], 0.65f * w) * m.front(p);
+        return p + glm::vec3(outward(s) * 0.06f * w, -0.52f * w, 0) * bump(p, m.corners[s], 0.7f * w) *
+                       m.front(p);
     }
     if (name.starts_with("stretch_")) {
         const int s = sideOf(side);
-        return p + glm::vec3(outward(s) * 0.36f * w, -0.1f * w, -0.06f * w) * bump(p, m.corners[s], 0.75f * w) *
-                       m.front(p);
+        return p + glm::vec3(outward(s) * 0.36f * w, -0.1f * w, -0.06f * w) *
+                       bump(p, m.corners[s], 0.75f * w) * m.front(p);
     }
     if (name == "mouthLeft" || name == "mouthRight")
         return p + glm::vec3(name == "mouthLeft" ? -0.42f * w : 0.42f * w, 0, -0.04f * w) * m.region(p, 1.3f);
@@ -175,10 +176,13 @@ Mesh lid(glm::vec3 centre, float radius, float thickness, float edgeAngle, float
         for (int column = 0; column <= kAcross; ++column) {
             const float across = -84 + 168 * float(column) / kAcross;
             const bool rim = row == kAlong + 1;
-            const float angle = rim ? edgeAngle + direction * 1.0f : edgeAngle + direction * span * float(row) / kAlong;
-            // Past the part that shows, the cap sinks into the eyeball so that it never pokes out of the head.
+            const float angle =
+                rim ? edgeAngle + direction * 1.0f : edgeAngle + direction * span * float(row) / kAlong;
+            // Past the part that shows, the cap sinks into the eyeball so that it never pokes out of the
+            // head.
             const float sink = 1 - 0.14f * std::pow(float(std::min(row, kAlong)) / kAlong, 2.0f);
-            const glm::vec3 p = at(across, angle, rim ? radius - thickness : radius * (row == kAlong + 1 ? 1 : sink));
+            const glm::vec3 p =
+                at(across, angle, rim ? radius - thickness : radius * (row == kAlong + 1 ? 1 : sink));
             mesh.positions.push_back(p);
             mesh.normals.push_back(rim ? glm::normalize(at(across, angle - direction * 90, 1) - centre)
                                        : glm::normalize(p - centre));
@@ -186,12 +190,14 @@ Mesh lid(glm::vec3 centre, float radius, float thickness, float edgeAngle, float
             const float lash = upper ? (row == 0 || rim ? 1.0f : row == 1 ? 0.45f : 0.0f) : 0.0f;
             mesh.colours.push_back(glm::mix(skin, edgeColour, lash));
         }
-    const auto index = [&](int row, int column) { return static_cast<std::uint32_t>(row * (kAcross + 1) + column); };
+    const auto index = [&](int row, int column) {
+        return static_cast<std::uint32_t>(row * (kAcross + 1) + column);
+    };
     for (int row = 0; row < kAlong; ++row)
         for (int column = 0; column < kAcross; ++column)
-            mesh.indices.insert(mesh.indices.end(), {index(row, column), index(row + 1, column),
-                                                     index(row + 1, column + 1), index(row, column),
-                                                     index(row + 1, column + 1), index(row, column + 1)});
+            mesh.indices.insert(mesh.indices.end(),
+                                {index(row, column), index(row + 1, column), index(row + 1, column + 1),
+                                 index(row, column), index(row + 1, column + 1), index(row, column + 1)});
     for (int column = 0; column < kAcross; ++column)
         mesh.indices.insert(mesh.indices.end(),
                             {index(kAlong + 1, column), index(0, column), index(0, column + 1),
@@ -208,8 +214,13 @@ Mesh lid(glm::vec3 centre, float radius, float thickness, float edgeAngle, float
 }
 
 Mesh eyeball(const EyeSpec& eyes) {
-    std::vector<float> rings{0, eyes.pupilAngle * 0.5f, eyes.pupilAngle - 1, eyes.pupilAngle + 1,
-                             (eyes.pupilAngle + eyes.irisAngle) * 0.5f, eyes.irisAngle - 1.5f, eyes.irisAngle + 1.5f};
+    std::vector<float> rings{0,
+                             eyes.pupilAngle * 0.5f,
+                             eyes.pupilAngle - 1,
+                             eyes.pupilAngle + 1,
+                             (eyes.pupilAngle + eyes.irisAngle) * 0.5f,
+                             eyes.irisAngle - 1.5f,
+                             eyes.irisAngle + 1.5f};
     for (float a = eyes.irisAngle + 18; a < 179; a += 24)
         rings.push_back(a);
     rings.push_back(180);
@@ -218,8 +229,10 @@ Mesh eyeball(const EyeSpec& eyes) {
     const glm::vec4 white(0.98f, 0.98f, 0.97f, 1), pupil(0.04f, 0.04f, 0.06f, 1);
     for (std::size_t r = 0; r < rings.size(); ++r)
         for (int k = 0; k < kAround; ++k) {
-            const float polar = rings[r] * kDegree, around = 2 * std::numbers::pi_v<float> * float(k) / kAround;
-            const glm::vec3 n(std::sin(polar) * std::cos(around), std::sin(polar) * std::sin(around), std::cos(polar));
+            const float polar = rings[r] * kDegree,
+                        around = 2 * std::numbers::pi_v<float> * float(k) / kAround;
+            const glm::vec3 n(std::sin(polar) * std::cos(around), std::sin(polar) * std::sin(around),
+                              std::cos(polar));
             mesh.positions.push_back(n * eyes.radius);
             mesh.normals.push_back(n);
             const float angle = rings[r];
@@ -233,11 +246,13 @@ Mesh eyeball(const EyeSpec& eyes) {
             }
             mesh.colours.push_back(c);
         }
-    const auto index = [&](std::size_t r, int k) { return static_cast<std::uint32_t>(r * kAround + (k % kAround)); };
+    const auto index = [&](std::size_t r, int k) {
+        return static_cast<std::uint32_t>(r * kAround + (k % kAround));
+    };
     for (std::size_t r = 0; r + 1 < rings.size(); ++r)
         for (int k = 0; k < kAround; ++k)
-            mesh.indices.insert(mesh.indices.end(), {index(r, k), index(r + 1, k + 1), index(r + 1, k), index(r, k),
-                                                     index(r, k + 1), index(r + 1, k + 1)});
+            mesh.indices.insert(mesh.indices.end(), {index(r, k), index(r + 1, k + 1), index(r + 1, k),
+                                                     index(r, k), index(r, k + 1), index(r + 1, k + 1)});
     for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
         auto& idx = mesh.indices;
         const glm::vec3 n = glm::cross(mesh.positions[idx[i + 1]] - mesh.positions[idx[i]],
@@ -246,12 +261,13 @@ Mesh eyeball(const EyeSpec& eyes) {
             std::swap(idx[i + 1], idx[i + 2]);
     }
     // Two glints, which make the eye look wet and alive.
-    for (auto [direction, size] : {std::pair{glm::vec3(-0.42f, 0.42f, 0.8f), 0.2f},
-                                   std::pair{glm::vec3(0.3f, -0.3f, 0.9f), 0.09f}}) {
+    for (auto [direction, size] :
+         {std::pair{glm::vec3(-0.42f, 0.42f, 0.8f), 0.2f}, std::pair{glm::vec3(0.3f, -0.3f, 0.9f), 0.09f}}) {
         const glm::vec3 at = glm::normalize(direction) * eyes.radius * (1.0f - 0.25f * size);
-        Mesh glint = meshField(field::sphere(at, eyes.radius * size), at - glm::vec3(eyes.radius * size * 1.5f),
-                               at + glm::vec3(eyes.radius * size * 1.5f),
-                               {.cellSize = eyes.radius * size * 0.55f, .relaxations = 2});
+        Mesh glint =
+            meshField(field::sphere(at, eyes.radius * size), at - glm::vec3(eyes.radius * size * 1.5f),
+                      at + glm::vec3(eyes.radius * size * 1.5f),
+                      {.cellSize = eyes.radius * size * 0.45f, .relaxations = 2, .targetTriangles = 40});
         glint.paint(glm::vec4(1.0f, 1.0f, 1.0f, 1));
         mesh.append(glint);
     }
@@ -273,10 +289,12 @@ Mesh brow(const BrowSpec& spec, const Field& head, glm::vec3 eye, float eyeRadiu
     }
     for (int s = 0; s <= kSegments; ++s) {
         const float t = float(s) / kSegments;
-        const glm::vec3 forward = glm::normalize(spine[std::min(s + 1, kSegments)] - spine[std::max(s - 1, 0)]);
+        const glm::vec3 forward =
+            glm::normalize(spine[std::min(s + 1, kSegments)] - spine[std::max(s - 1, 0)]);
         const glm::vec3 out = glm::normalize(field::gradient(head, spine[s]));
         const glm::vec3 up = glm::normalize(glm::cross(out, forward));
-        const float radius = spec.thickness * 0.5f * (0.55f + 0.45f * std::sin(std::numbers::pi_v<float> * (0.15f + 0.75f * t)));
+        const float radius = spec.thickness * 0.5f *
+                             (0.55f + 0.45f * std::sin(std::numbers::pi_v<float> * (0.15f + 0.75f * t)));
         for (int k = 0; k < kAround; ++k) {
             const float a = 2 * std::numbers::pi_v<float> * float(k) / kAround;
             const glm::vec3 n = std::cos(a) * out + std::sin(a) * up;
@@ -300,8 +318,9 @@ Mesh brow(const BrowSpec& spec, const Field& head, glm::vec3 eye, float eyeRadiu
         mesh.normals.push_back(glm::normalize(spine[s] - spine[end == 0 ? 1 : kSegments - 1]));
         along.push_back(float(s) / kSegments);
         for (int k = 0; k < kAround; ++k)
-            mesh.indices.insert(mesh.indices.end(), {centre, static_cast<std::uint32_t>(s * kAround + k),
-                                                     static_cast<std::uint32_t>(s * kAround + (k + 1) % kAround)});
+            mesh.indices.insert(mesh.indices.end(),
+                                {centre, static_cast<std::uint32_t>(s * kAround + k),
+                                 static_cast<std::uint32_t>(s * kAround + (k + 1) % kAround)});
     }
     for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
         auto& idx = mesh.indices;
@@ -327,11 +346,11 @@ glm::vec2 makeUpUv(glm::vec3 p, glm::vec3 normal, const MouthFrame& m, float eye
 
 const std::vector<std::string>& faceShapeNames() {
     static const std::vector<std::string> names{
-        "blink_L",    "blink_R",    "wide_L",     "wide_R",      "squint_L",    "squint_R",  "browDown_L",
-        "browDown_R", "browUp_L",   "browUp_R",   "browInnerUp", "jawOpen",     "jawLeft",   "jawRight",
-        "jawFwd",     "mouthClose", "smile_L",    "smile_R",     "frown_L",     "frown_R",   "mouthLeft",
-        "mouthRight", "mouthUp",    "stretch_L",  "stretch_R",   "pucker",      "funnel",    "upperUp_L",
-        "upperUp_R",  "lowerDown_L", "lowerDown_R", "puff",      "sneer_L",     "sneer_R"};
+        "blink_L",    "blink_R",     "wide_L",      "wide_R",      "squint_L", "squint_R", "browDown_L",
+        "browDown_R", "browUp_L",    "browUp_R",    "browInnerUp", "jawOpen",  "jawLeft",  "jawRight",
+        "jawFwd",     "mouthClose",  "smile_L",     "smile_R",     "frown_L",  "frown_R",  "mouthLeft",
+        "mouthRight", "mouthUp",     "stretch_L",   "stretch_R",   "pucker",   "funnel",   "upperUp_L",
+        "upperUp_R",  "lowerDown_L", "lowerDown_R", "puff",        "sneer_L",  "sneer_R"};
     return names;
 }
 
@@ -362,7 +381,8 @@ Face buildFace(const FaceSpec& spec) {
     const float depth = 0.75f * m.w;
     const Field slit = [frame, halfGap, depth](glm::vec3 p) {
         const glm::vec2 q(std::abs(p.x) - frame.w * 0.92f, std::abs(frame.aboveLine(p)) - halfGap * 0.4f);
-        const float flat = glm::length(glm::max(q, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - halfGap * 0.6f;
+        const float flat =
+            glm::length(glm::max(q, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - halfGap * 0.6f;
         return std::max(flat, (frame.centre.z - depth) - p.z);
     };
     const Field cavity = field::ellipsoid(m.centre + glm::vec3(0, -0.15f * m.w, -0.62f * m.w),
@@ -372,12 +392,14 @@ Face buildFace(const FaceSpec& spec) {
 
     Face face;
     face.mouthCentre = m.centre;
-    Mesh headMesh = meshField(head, spec.low, spec.high, {.cellSize = spec.cellSize});
+    Mesh headMesh =
+        meshField(head, spec.low, spec.high, {.cellSize = spec.cellSize, .targetTriangles = spec.triangles});
     std::vector<Tag> tags(headMesh.vertexCount());
     headMesh.colours.resize(headMesh.vertexCount());
     for (std::size_t i = 0; i < headMesh.vertexCount(); ++i) {
         const glm::vec3 p = headMesh.positions[i];
-        const float inside = 1 - smoothstep(0.25f * spec.cellSize, 1.2f * spec.cellSize, carve(p) + 0.5f * halfGap);
+        const float inside =
+            1 - smoothstep(0.25f * spec.cellSize, 1.2f * spec.cellSize, carve(p) + 0.5f * halfGap);
         headMesh.colours[i] = glm::mix(spec.colour(p), spec.mouthInside, inside);
     }
 
@@ -392,8 +414,10 @@ Face buildFace(const FaceSpec& spec) {
     const glm::vec4 lash(0.14f, 0.1f, 0.12f, 1);
     for (int s = 0; s < 2; ++s) {
         const glm::vec3 e = face.eyeCentres[s];
-        const Mesh upper = lid(e, eyes.radius * 1.09f, eyes.radius * 0.08f, eyes.upperLid, 105, true, spec.colour, lash);
-        const Mesh lower = lid(e, eyes.radius * 1.06f, eyes.radius * 0.06f, eyes.lowerLid, 85, false, spec.colour, lash);
+        const Mesh upper =
+            lid(e, eyes.radius * 1.09f, eyes.radius * 0.08f, eyes.upperLid, 105, true, spec.colour, lash);
+        const Mesh lower =
+            lid(e, eyes.radius * 1.06f, eyes.radius * 0.06f, eyes.lowerLid, 85, false, spec.colour, lash);
         tags.resize(skin.vertexCount() + upper.vertexCount(), Tag{Part::UpperLid, s});
         skin.append(upper);
         tags.resize(skin.vertexCount() + lower.vertexCount(), Tag{Part::LowerLid, s});
@@ -420,36 +444,41 @@ Face buildFace(const FaceSpec& spec) {
             for (int k = -3; k <= 3; ++k) {
                 const float x = float(k) * 0.25f * m.w;
                 const float y = m.line(x) + (row == 0 ? 1.0f : -1.0f) * (halfGap + 0.03f * m.w);
-                const glm::vec3 root = behindLips(x, y) + glm::vec3(0, row == 0 ? 0.1f * m.w : -0.1f * m.w, 0);
+                const glm::vec3 root =
+                    behindLips(x, y) + glm::vec3(0, row == 0 ? 0.1f * m.w : -0.1f * m.w, 0);
                 const glm::vec3 tip = root + glm::vec3(0, row == 0 ? -0.24f * m.w : 0.22f * m.w, 0.02f * m.w);
-                teeth = field::smoothUnion(teeth, field::roundCone(root, tip, 0.1f * m.w, 0.015f * m.w), 0.01f * m.w);
+                teeth = field::smoothUnion(teeth, field::roundCone(root, tip, 0.1f * m.w, 0.015f * m.w),
+                                           0.01f * m.w);
             }
     } else if (mouthSpec.teeth == Teeth::Buck) {
         for (int k = 0; k < 2; ++k) {
             const float x = (k == 0 ? -1.0f : 1.0f) * 0.13f * m.w;
             const glm::vec3 at = behindLips(x, m.line(x) + halfGap * 0.2f);
-            teeth = field::unite(teeth, field::roundBox(at, glm::vec3(0.11f * m.w, 0.16f * m.w, 0.05f * m.w), 0.04f * m.w));
+            teeth = field::unite(
+                teeth, field::roundBox(at, glm::vec3(0.11f * m.w, 0.16f * m.w, 0.05f * m.w), 0.04f * m.w));
         }
     } else {
         for (int k = -2; k <= 2; ++k) {
             const float x = float(k) * 0.26f * m.w;
             const glm::vec3 at = behindLips(x, m.line(x) + halfGap + 0.1f * m.w);
             teeth = field::smoothUnion(
-                teeth, field::roundBox(at, glm::vec3(0.12f * m.w, 0.11f * m.w, 0.06f * m.w), 0.05f * m.w), 0.01f * m.w);
+                teeth, field::roundBox(at, glm::vec3(0.12f * m.w, 0.11f * m.w, 0.06f * m.w), 0.05f * m.w),
+                0.01f * m.w);
         }
     }
     face.teeth = meshField(teeth, m.centre - glm::vec3(1.6f * m.w, 0.9f * m.w, 1.2f * m.w),
                            m.centre + glm::vec3(1.6f * m.w, 0.9f * m.w, 0.5f * m.w),
-                           {.cellSize = 0.07f * m.w, .relaxations = 2});
+                           {.cellSize = 0.05f * m.w, .relaxations = 2, .targetTriangles = 500});
     face.teeth.paint(glm::vec4(0.98f, 0.97f, 0.93f, 1));
 
     face.tongueRoot = m.centre + glm::vec3(0, -0.5f * m.w, -0.95f * m.w);
     const Field tongue = field::smoothUnion(
-        field::ellipsoid(m.centre + glm::vec3(0, -0.46f * m.w, -0.55f * m.w), glm::vec3(0.5f * m.w, 0.15f * m.w, 0.42f * m.w)),
+        field::ellipsoid(m.centre + glm::vec3(0, -0.46f * m.w, -0.55f * m.w),
+                         glm::vec3(0.5f * m.w, 0.15f * m.w, 0.42f * m.w)),
         field::ellipsoid(face.tongueRoot, glm::vec3(0.45f * m.w, 0.2f * m.w, 0.3f * m.w)), 0.1f * m.w);
     face.tongue = meshField(tongue, face.tongueRoot - glm::vec3(0.8f * m.w, 0.5f * m.w, 0.6f * m.w),
                             face.tongueRoot + glm::vec3(0.8f * m.w, 0.5f * m.w, 1.2f * m.w),
-                            {.cellSize = 0.11f * m.w, .relaxations = 2});
+                            {.cellSize = 0.08f * m.w, .relaxations = 2, .targetTriangles = 300});
     face.tongue.paint(spec.tongue);
     face.tongueReach = 0.55f * m.w;
 

@@ -23,17 +23,17 @@ struct EyeSpec {
     float radius = 0.026f;
     float protrusion = 0.45f; // how much of the radius stands out of the head
     glm::vec4 iris{0.25f, 0.45f, 0.75f, 1};
-    float irisAngle = 42;  // degrees from the eye's axis
+    float irisAngle = 42; // degrees from the eye's axis
     float pupilAngle = 22;
-    float upperLid = 34;   // rest angle of the upper lid's edge above the eye's axis
-    float lowerLid = -40;  // and of the lower lid's edge below it
+    float upperLid = 34;  // rest angle of the upper lid's edge above the eye's axis
+    float lowerLid = -40; // and of the lower lid's edge below it
 };
 
 struct MouthSpec {
     float height = -0.035f; // of the mouth line's middle
     float halfWidth = 0.03f;
-    float smile = 0.006f;   // how far the corners lie above the middle
-    float gap = 0.008f;     // between the lips at rest
+    float smile = 0.006f; // how far the corners lie above the middle
+    float gap = 0.008f;   // between the lips at rest
     Teeth teeth = Teeth::Plain;
 };
 
@@ -46,10 +46,11 @@ struct BrowSpec {
 };
 
 struct FaceSpec {
-    Field head;                                  // the solid head, mouth not yet cut
-    std::function<glm::vec4(glm::vec3)> colour;  // the skin's colour at a point of the surface
-    glm::vec3 low, high;                         // a box that holds the head
+    Field head;                                 // the solid head, mouth not yet cut
+    std::function<glm::vec4(glm::vec3)> colour; // the skin's colour at a point of the surface
+    glm::vec3 low, high;                        // a box that holds the head
     float cellSize = 0.006f;
+    std::size_t triangles = 4600; // of the head, before lids and brows
     EyeSpec eyes;
     MouthSpec mouth;
     BrowSpec brows;
@@ -58,11 +59,11 @@ struct FaceSpec {
 };
 
 struct Face {
-    Mesh skin;     // head, lids and brows
-    Mesh eyeball;  // about its own centre, looking along +z
+    Mesh skin;                           // head, lids and brows
+    Mesh eyeball;                        // about its own centre, looking along +z
     std::array<glm::vec3, 2> eyeCentres; // 0: the face's left (towards -x), 1: its right
     Mesh teeth;
-    Mesh tongue;   // about its root
+    Mesh tongue; // about its root
     glm::vec3 tongueRoot{0};
     glm::vec3 mouthCentre{0};
     float tongueReach = 0; // how far the tongue slides out, in metres

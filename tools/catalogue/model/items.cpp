@@ -20,8 +20,8 @@ glm::vec4 rgb(float r, float g, float b) {
 }
 
 Mesh meshed(const Field& shape, glm::vec3 low, glm::vec3 high, float cell,
-            const std::function<glm::vec4(glm::vec3)>& colour) {
-    Mesh mesh = meshField(shape, low, high, {.cellSize = cell});
+            const std::function<glm::vec4(glm::vec3)>& colour, std::size_t triangles = 1800) {
+    Mesh mesh = meshField(shape, low, high, {.cellSize = cell, .targetTriangles = triangles});
     for (std::size_t i = 0; i < mesh.vertexCount(); ++i)
         mesh.colours[i] = colour(mesh.positions[i]);
     return mesh;
@@ -35,20 +35,22 @@ Material plain(std::string name, float roughness = 0.7f) {
 Field torso(float shoulders, float chest) {
     const Field body = smoothUnion(ellipsoid({0, -0.17f, 0}, {chest, 0.17f, 0.085f}),
                                    ellipsoid({0, -0.06f, 0}, {shoulders, 0.055f, 0.075f}), 0.05f);
-    const Field arms =
-        mirroredX(smoothUnion(capsule({-shoulders + 0.02f, -0.06f, 0}, {-shoulders - 0.012f, -0.21f, 0.02f}, 0.033f),
-                              sphere({-shoulders - 0.014f, -0.23f, 0.025f}, 0.037f), 0.02f));
+    const Field arms = mirroredX(
+        smoothUnion(capsule({-shoulders + 0.02f, -0.06f, 0}, {-shoulders - 0.012f, -0.21f, 0.02f}, 0.033f),
+                    sphere({-shoulders - 0.014f, -0.23f, 0.025f}, 0.037f), 0.02f));
     const Field neck = capsule({0, -0.04f, 0}, {0, 0.015f, 0}, 0.042f);
     return smoothUnion(smoothUnion(body, arms, 0.025f), neck, 0.02f);
 }
 
-Item body(std::string key, std::string title, const Field& extra, const std::function<glm::vec4(glm::vec3)>& colour) {
+Item body(std::string key, std::string title, const Field& extra,
+          const std::function<glm::vec4(glm::vec3)>& colour) {
     Item item{.key = std::move(key), .title = std::move(title)};
     const Field shape = smoothUnion(torso(0.1f, 0.097f), extra, 0.01f);
     Node turn{.name = "Avatar", .rotation = degreesAbout(180, {0, 1, 0})};
-    turn.add(item.model.meshNode(item.title + "Mesh",
-                                 meshed(shape, {-0.17f, kBodyBottom, -0.12f}, {0.17f, 0.06f, 0.13f}, 0.0125f, colour),
-                                 plain("Cloth", 0.85f)));
+    turn.add(item.model.meshNode(
+        item.title + "Mesh",
+        meshed(shape, {-0.17f, kBodyBottom, -0.12f}, {0.17f, 0.06f, 0.13f}, 0.009f, colour, 3000),
+        plain("Cloth", 0.85f)));
     item.model.root = Node{.name = item.title};
     item.model.root.add(std::move(turn));
     // Heads attach here, in the app's own orientation.
@@ -86,7 +88,8 @@ std::vector<Item> buildBodies() {
             if (p.y < -0.22f && std::abs(p.x) > 0.1f)
                 return skin;
             const bool strap = std::abs(std::abs(p.x) - 0.045f) < 0.011f && p.y > -0.16f && p.z > 0.0f;
-            const bool button = glm::length(glm::vec2(std::abs(p.x) - 0.045f, p.y + 0.155f)) < 0.009f && p.z > 0.05f;
+            const bool button =
+                glm::length(glm::vec2(std::abs(p.x) - 0.045f, p.y + 0.155f)) < 0.009f && p.z > 0.05f;
             if (button)
                 return rgb(1.0f, 0.85f, 0.3f);
             if (strap || p.y < -0.15f)
@@ -107,7 +110,8 @@ std::vector<Item> buildBodies() {
             const float h = std::pow(q.x * q.x + q.y * q.y - 1, 3.0f) - q.x * q.x * q.y * q.y * q.y;
             if (h < 0 && p.z > 0.04f)
                 return heart;
-            const bool rib = std::fmod(std::abs(p.x) + 0.5f, 0.02f) < 0.006f && (p.y < -0.3f || p.y > -0.045f);
+            const bool rib =
+                std::fmod(std::abs(p.x) + 0.5f, 0.02f) < 0.006f && (p.y < -0.3f || p.y > -0.045f);
             return rib ? knit * 0.85f + glm::vec4(0, 0, 0, 0.15f) : knit;
         }));
     }
@@ -131,23 +135,24 @@ std::vector<Item> buildHats() {
     std::vector<Item> out;
     {
         const glm::vec4 red = rgb(0.9f, 0.3f, 0.35f), white = rgb(0.98f, 0.97f, 0.95f);
-        const Field cap = intersect(
-            subtract(ellipsoid({0, -0.045f, 0}, {0.108f, 0.085f, 0.105f}), ellipsoid({0, -0.05f, 0}, {0.095f, 0.075f, 0.094f})),
-            halfSpace({0, -0.04f, 0}, {0, -1, 0}));
+        const Field cap = intersect(subtract(ellipsoid({0, -0.045f, 0}, {0.108f, 0.085f, 0.105f}),
+                                             ellipsoid({0, -0.05f, 0}, {0.095f, 0.075f, 0.094f})),
+                                    halfSpace({0, -0.04f, 0}, {0, -1, 0}));
         const Field brim = torus({0, -0.038f, 0}, 0.098f, 0.014f);
         const Field hat = smoothUnion(cap, brim, 0.006f);
-        Item item = accessory("x001_beanie", "Beanie",
-                              meshed(hat, {-0.13f, -0.07f, -0.13f}, {0.13f, 0.06f, 0.13f}, 0.0085f,
-                                     [=](glm::vec3 p) {
-                                         if (p.y < -0.026f)
-                                             return white;
-                                         return std::fmod(std::atan2(p.z, p.x) + 7, 0.35f) < 0.06f ? red * 0.85f : red;
-                                     }),
-                              plain("Knit", 0.9f));
+        Item item = accessory(
+            "x001_beanie", "Beanie",
+            meshed(hat, {-0.13f, -0.07f, -0.13f}, {0.13f, 0.06f, 0.13f}, 0.0085f,
+                   [=](glm::vec3 p) {
+                       if (p.y < -0.026f)
+                           return white;
+                       return std::fmod(std::atan2(p.z, p.x) + 7, 0.35f) < 0.06f ? red * 0.85f : red;
+                   }),
+            plain("Knit", 0.9f));
         // A pompom that bounces on a bone of its own.
         Node pompom = item.model.meshNode("Pompom",
-                                          meshed(sphere({0, 0.018f, 0}, 0.024f), glm::vec3(-0.03f), glm::vec3(0.05f), 0.0065f,
-                                                 [=](glm::vec3) { return white; }),
+                                          meshed(sphere({0, 0.018f, 0}, 0.024f), glm::vec3(-0.03f),
+                                                 glm::vec3(0.05f), 0.0065f, [=](glm::vec3) { return white; }),
                                           plain("Knit", 0.95f));
         pompom.translation = {0, 0.032f, 0};
         pompom.components.push_back({"SwingBone", R"({"drag":15,"angelDrag":15,"affectChild":true})"});
@@ -157,17 +162,17 @@ std::vector<Item> buildHats() {
     {
         const Field cone = roundCone({0, -0.01f, 0}, {0, 0.13f, 0}, 0.05f, 0.004f);
         const Field ball = sphere({0, 0.135f, 0}, 0.014f);
-        out.push_back(accessory("x002_party_hat", "PartyHat",
-                                meshed(smoothUnion(cone, ball, 0.004f), {-0.07f, -0.07f, -0.07f}, {0.07f, 0.16f, 0.07f},
-                                       0.0065f,
-                                       [](glm::vec3 p) {
-                                           if (p.y > 0.12f)
-                                               return rgb(1.0f, 0.85f, 0.3f);
-                                           return std::fmod(p.y + std::atan2(p.z, p.x) * 0.02f + 1, 0.03f) < 0.015f
-                                                      ? rgb(0.35f, 0.6f, 0.95f)
-                                                      : rgb(0.98f, 0.55f, 0.7f);
-                                       }),
-                                plain("Paper", 0.6f)));
+        out.push_back(accessory(
+            "x002_party_hat", "PartyHat",
+            meshed(smoothUnion(cone, ball, 0.004f), {-0.07f, -0.07f, -0.07f}, {0.07f, 0.16f, 0.07f}, 0.0065f,
+                   [](glm::vec3 p) {
+                       if (p.y > 0.12f)
+                           return rgb(1.0f, 0.85f, 0.3f);
+                       return std::fmod(p.y + std::atan2(p.z, p.x) * 0.02f + 1, 0.03f) < 0.015f
+                                  ? rgb(0.35f, 0.6f, 0.95f)
+                                  : rgb(0.98f, 0.55f, 0.7f);
+                   }),
+            plain("Paper", 0.6f)));
         out.back().model.root.rotation = degreesAbout(-12, {0, 0, 1});
     }
     {
@@ -185,7 +190,8 @@ std::vector<Item> buildHats() {
                                 meshed(crown, {-0.08f, -0.02f, -0.08f}, {0.08f, 0.08f, 0.08f}, 0.0045f,
                                        [](glm::vec3 p) {
                                            const glm::vec3 gem(0, 0.01f, 0.061f);
-                                           return glm::length(p - gem) < 0.008f ? rgb(0.9f, 0.2f, 0.35f) : rgb(1.0f, 0.8f, 0.3f);
+                                           return glm::length(p - gem) < 0.008f ? rgb(0.9f, 0.2f, 0.35f)
+                                                                                : rgb(1.0f, 0.8f, 0.3f);
                                        }),
                                 Material{.name = "Gold", .metallic = 0.6f, .roughness = 0.3f}));
     }
@@ -218,12 +224,14 @@ std::vector<Item> buildFaceAccessories() {
             const glm::vec3 at = centre + glm::vec3(0.017f * std::cos(a), 0.017f * std::sin(a), 0);
             petals = smoothUnion(petals, ellipsoid(at, {0.013f, 0.013f, 0.007f}), 0.003f);
         }
-        const Field clip = smoothUnion(petals, capsule(centre, centre + glm::vec3(-0.005f, 0, -0.03f), 0.006f), 0.004f);
+        const Field clip =
+            smoothUnion(petals, capsule(centre, centre + glm::vec3(-0.005f, 0, -0.03f), 0.006f), 0.004f);
         Item item = accessory("y002_flower", "FlowerClip",
                               meshed(clip, centre - glm::vec3(0.05f), centre + glm::vec3(0.05f), 0.0032f,
                                      [=](glm::vec3 p) {
-                                         return glm::length(p - centre) < 0.012f && p.z > centre.z ? rgb(1.0f, 0.85f, 0.3f)
-                                                                                                  : rgb(1.0f, 0.55f, 0.7f);
+                                         return glm::length(p - centre) < 0.012f && p.z > centre.z
+                                                    ? rgb(1.0f, 0.85f, 0.3f)
+                                                    : rgb(1.0f, 0.55f, 0.7f);
                                      }),
                               plain("Petal", 0.6f));
         item.model.root.children[0].rotation = glm::quat(1, 0, 0, 0);
@@ -258,14 +266,16 @@ Mesh backdrop(float radius, const std::function<glm::vec4(glm::vec3)>& colour) {
         for (int k = 0; k < kAround; ++k) {
             const float polar = std::numbers::pi_v<float> * float(r) / kRings;
             const float around = 2 * std::numbers::pi_v<float> * float(k) / kAround;
-            const glm::vec3 n(std::sin(polar) * std::cos(around), std::cos(polar), std::sin(polar) * std::sin(around));
+            const glm::vec3 n(std::sin(polar) * std::cos(around), std::cos(polar),
+                              std::sin(polar) * std::sin(around));
             mesh.positions.push_back(n * radius);
             mesh.normals.push_back(-n);
             mesh.colours.push_back(colour(n));
         }
     for (int r = 0; r < kRings; ++r)
         for (int k = 0; k < kAround; ++k) {
-            const auto a = static_cast<std::uint32_t>(r * kAround + k), b = static_cast<std::uint32_t>(r * kAround + (k + 1) % kAround);
+            const auto a = static_cast<std::uint32_t>(r * kAround + k),
+                       b = static_cast<std::uint32_t>(r * kAround + (k + 1) % kAround);
             mesh.indices.insert(mesh.indices.end(), {a, b, b + kAround, a, b + kAround, a + kAround});
         }
     for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
@@ -284,7 +294,8 @@ Mesh ground(float radius, float y, const std::function<glm::vec4(glm::vec3)>& co
     mesh.positions.push_back({0, y, 0});
     for (int r = 1; r <= kRings; ++r)
         for (int k = 0; k < kAround; ++k) {
-            const float rr = radius * float(r) / kRings, a = 2 * std::numbers::pi_v<float> * float(k) / kAround;
+            const float rr = radius * float(r) / kRings,
+                        a = 2 * std::numbers::pi_v<float> * float(k) / kAround;
             mesh.positions.push_back({rr * std::cos(a), y, rr * std::sin(a)});
         }
     for (const auto& p : mesh.positions) {
@@ -292,7 +303,8 @@ Mesh ground(float radius, float y, const std::function<glm::vec4(glm::vec3)>& co
         mesh.colours.push_back(colour(p));
     }
     for (int k = 0; k < kAround; ++k)
-        mesh.indices.insert(mesh.indices.end(), {0u, static_cast<std::uint32_t>(1 + (k + 1) % kAround), static_cast<std::uint32_t>(1 + k)});
+        mesh.indices.insert(mesh.indices.end(), {0u, static_cast<std::uint32_t>(1 + (k + 1) % kAround),
+                                                 static_cast<std::uint32_t>(1 + k)});
     for (int r = 1; r < kRings; ++r)
         for (int k = 0; k < kAround; ++k) {
             const auto a = static_cast<std::uint32_t>(1 + (r - 1) * kAround + k);
@@ -324,13 +336,19 @@ std::vector<Item> buildScenes() {
     {
         Item s = scene("bg_002_ocean", "Ocean");
         auto& m = s.model;
-        m.root.add(m.meshNode("Water", backdrop(6, [](glm::vec3 n) {
-                                  return glm::mix(rgb(0.05f, 0.2f, 0.38f), rgb(0.35f, 0.75f, 0.9f), smoothstep(-0.3f, 0.7f, n.y));
-                              }),
+        m.root.add(m.meshNode("Water",
+                              backdrop(6,
+                                       [](glm::vec3 n) {
+                                           return glm::mix(rgb(0.05f, 0.2f, 0.38f), rgb(0.35f, 0.75f, 0.9f),
+                                                           smoothstep(-0.3f, 0.7f, n.y));
+                                       }),
                               Material{.name = "Water", .roughness = 1}));
-        m.root.add(m.meshNode("Sand", ground(6, kFloor, [](glm::vec3 p) {
-                                  return glm::mix(rgb(0.96f, 0.86f, 0.62f), rgb(0.55f, 0.6f, 0.62f), smoothstep(1.0f, 5.0f, glm::length(p)));
-                              }),
+        m.root.add(m.meshNode("Sand",
+                              ground(6, kFloor,
+                                     [](glm::vec3 p) {
+                                         return glm::mix(rgb(0.96f, 0.86f, 0.62f), rgb(0.55f, 0.6f, 0.62f),
+                                                         smoothstep(1.0f, 5.0f, glm::length(p)));
+                                     }),
                               Material{.name = "Sand", .roughness = 1}));
         Field props = [](glm::vec3) { return 1.0f; };
         for (int k = 0; k < 6; ++k) {
@@ -343,67 +361,87 @@ std::vector<Item> buildScenes() {
             }
         }
         for (int k = 0; k < 9; ++k) {
-            const glm::vec3 at(-1.2f + 0.3f * float(k), 0.1f + 0.35f * std::fmod(float(k) * 0.618f, 1.0f) * 3, 1.0f + 0.1f * float(k % 3));
+            const glm::vec3 at(-1.2f + 0.3f * float(k), 0.1f + 0.35f * std::fmod(float(k) * 0.618f, 1.0f) * 3,
+                               1.0f + 0.1f * float(k % 3));
             props = unite(props, sphere(at, 0.025f + 0.01f * float(k % 3)));
         }
         props = unite(props, ellipsoid({-0.9f, kFloor, 1.4f}, {0.35f, 0.2f, 0.25f}));
         props = unite(props, ellipsoid({1.0f, kFloor, 1.6f}, {0.3f, 0.25f, 0.2f}));
-        m.root.add(m.meshNode("Reef", meshed(props, {-1.8f, kFloor - 0.01f, 0.7f}, {1.8f, 1.3f, 2.0f}, 0.03f, [](glm::vec3 p) {
-                                  if (p.y > kFloor + 0.75f)
-                                      return rgb(0.85f, 0.95f, 1.0f);
-                                  if (p.y < kFloor + 0.22f && std::abs(std::abs(p.x) - 0.95f) < 0.4f)
-                                      return rgb(0.95f, 0.55f, 0.5f);
-                                  return rgb(0.3f, 0.75f, 0.5f);
-                              }),
+        m.root.add(m.meshNode("Reef",
+                              meshed(props, {-1.8f, kFloor - 0.01f, 0.7f}, {1.8f, 1.3f, 2.0f}, 0.03f,
+                                     [](glm::vec3 p) {
+                                         if (p.y > kFloor + 0.75f)
+                                             return rgb(0.85f, 0.95f, 1.0f);
+                                         if (p.y < kFloor + 0.22f && std::abs(std::abs(p.x) - 0.95f) < 0.4f)
+                                             return rgb(0.95f, 0.55f, 0.5f);
+                                         return rgb(0.3f, 0.75f, 0.5f);
+                                     }),
                               Material{.name = "Reef", .roughness = 0.8f}));
         out.push_back(std::move(s));
     }
     {
         Item s = scene("bg_001_meadow", "Meadow");
         auto& m = s.model;
-        m.root.add(m.meshNode("Sky", backdrop(6, [](glm::vec3 n) {
-                                  return glm::mix(rgb(0.75f, 0.9f, 0.98f), rgb(0.4f, 0.65f, 0.95f), smoothstep(0.0f, 0.8f, n.y));
-                              }),
+        m.root.add(m.meshNode("Sky",
+                              backdrop(6,
+                                       [](glm::vec3 n) {
+                                           return glm::mix(rgb(0.75f, 0.9f, 0.98f), rgb(0.4f, 0.65f, 0.95f),
+                                                           smoothstep(0.0f, 0.8f, n.y));
+                                       }),
                               Material{.name = "Sky", .roughness = 1}));
-        m.root.add(m.meshNode("Grass", ground(6, kFloor, [](glm::vec3 p) {
-                                  return glm::mix(rgb(0.55f, 0.82f, 0.4f), rgb(0.4f, 0.68f, 0.35f), smoothstep(0.5f, 4.0f, glm::length(p)));
-                              }),
+        m.root.add(m.meshNode("Grass",
+                              ground(6, kFloor,
+                                     [](glm::vec3 p) {
+                                         return glm::mix(rgb(0.55f, 0.82f, 0.4f), rgb(0.4f, 0.68f, 0.35f),
+                                                         smoothstep(0.5f, 4.0f, glm::length(p)));
+                                     }),
                               Material{.name = "Grass", .roughness = 1}));
-        Field hills = unite(ellipsoid({-1.8f, kFloor, 3.0f}, {1.6f, 0.7f, 0.8f}), ellipsoid({1.6f, kFloor, 3.4f}, {1.9f, 0.9f, 0.8f}));
+        Field hills = unite(ellipsoid({-1.8f, kFloor, 3.0f}, {1.6f, 0.7f, 0.8f}),
+                            ellipsoid({1.6f, kFloor, 3.4f}, {1.9f, 0.9f, 0.8f}));
         Field clouds = [](glm::vec3) { return 1.0f; };
         for (int k = 0; k < 3; ++k) {
             const glm::vec3 c(-1.5f + 1.5f * float(k), 0.9f + 0.15f * float(k % 2), 2.6f);
-            clouds = unite(clouds, smoothUnion(smoothUnion(sphere(c, 0.18f), sphere(c + glm::vec3(0.2f, -0.04f, 0), 0.13f), 0.06f),
-                                               sphere(c + glm::vec3(-0.2f, -0.05f, 0), 0.12f), 0.06f));
+            clouds =
+                unite(clouds, smoothUnion(smoothUnion(sphere(c, 0.18f),
+                                                      sphere(c + glm::vec3(0.2f, -0.04f, 0), 0.13f), 0.06f),
+                                          sphere(c + glm::vec3(-0.2f, -0.05f, 0), 0.12f), 0.06f));
         }
         Field flowers = [](glm::vec3) { return 1.0f; };
         for (int k = 0; k < 14; ++k) {
             const float a = float(k) * 2.4f;
-            const glm::vec3 at(1.6f * std::sin(a) * (0.6f + 0.05f * float(k % 5)), kFloor + 0.03f, 0.5f + 0.08f * float(k));
+            const glm::vec3 at(1.6f * std::sin(a) * (0.6f + 0.05f * float(k % 5)), kFloor + 0.03f,
+                               0.5f + 0.08f * float(k));
             if (std::abs(at.x) < 0.35f)
                 continue;
             flowers = unite(flowers, sphere(at, 0.035f));
         }
-        m.root.add(m.meshNode("Hills", meshed(hills, {-3.5f, kFloor - 0.02f, 2.1f}, {3.6f, 0.6f, 4.3f}, 0.1f,
-                                              [](glm::vec3) { return rgb(0.45f, 0.75f, 0.4f); }),
+        m.root.add(m.meshNode("Hills",
+                              meshed(hills, {-3.5f, kFloor - 0.02f, 2.1f}, {3.6f, 0.6f, 4.3f}, 0.1f,
+                                     [](glm::vec3) { return rgb(0.45f, 0.75f, 0.4f); }),
                               Material{.name = "Hills", .roughness = 1}));
-        m.root.add(m.meshNode("Clouds", meshed(clouds, {-2.0f, 0.6f, 2.3f}, {1.5f, 1.3f, 2.9f}, 0.035f,
-                                               [](glm::vec3) { return rgb(1, 1, 1); }),
+        m.root.add(m.meshNode("Clouds",
+                              meshed(clouds, {-2.0f, 0.6f, 2.3f}, {1.5f, 1.3f, 2.9f}, 0.035f,
+                                     [](glm::vec3) { return rgb(1, 1, 1); }),
                               Material{.name = "Cloud", .emissive = glm::vec3(0.2f), .roughness = 1}));
-        m.root.add(m.meshNode("Flowers", meshed(flowers, {-1.8f, kFloor - 0.03f, 0.4f}, {1.8f, kFloor + 0.1f, 1.7f}, 0.02f,
-                                                [](glm::vec3 p) {
-                                                    return std::fmod(std::abs(p.x) * 7, 1.0f) < 0.5f ? rgb(1.0f, 0.9f, 0.35f)
-                                                                                                   : rgb(0.98f, 0.5f, 0.65f);
-                                                }),
-                              Material{.name = "Flower", .roughness = 0.8f}));
+        m.root.add(
+            m.meshNode("Flowers",
+                       meshed(flowers, {-1.8f, kFloor - 0.03f, 0.4f}, {1.8f, kFloor + 0.1f, 1.7f}, 0.02f,
+                              [](glm::vec3 p) {
+                                  return std::fmod(std::abs(p.x) * 7, 1.0f) < 0.5f ? rgb(1.0f, 0.9f, 0.35f)
+                                                                                   : rgb(0.98f, 0.5f, 0.65f);
+                              }),
+                       Material{.name = "Flower", .roughness = 0.8f}));
         out.push_back(std::move(s));
     }
     {
         Item s = scene("bg_003_space", "Space");
         auto& m = s.model;
-        m.root.add(m.meshNode("Night", backdrop(6, [](glm::vec3 n) {
-                                  return glm::mix(rgb(0.12f, 0.08f, 0.25f), rgb(0.03f, 0.03f, 0.1f), smoothstep(-0.2f, 0.8f, n.y));
-                              }),
+        m.root.add(m.meshNode("Night",
+                              backdrop(6,
+                                       [](glm::vec3 n) {
+                                           return glm::mix(rgb(0.12f, 0.08f, 0.25f), rgb(0.03f, 0.03f, 0.1f),
+                                                           smoothstep(-0.2f, 0.8f, n.y));
+                                       }),
                               Material{.name = "Night", .roughness = 1}));
         Field stars = [](glm::vec3) { return 1.0f; };
         for (int k = 0; k < 40; ++k) {
@@ -411,60 +449,76 @@ std::vector<Item> buildScenes() {
             const glm::vec3 at(2.6f * std::sin(a), -0.6f + 2.4f * h, 3.0f + 0.5f * std::cos(a));
             stars = unite(stars, sphere(at, 0.012f + 0.01f * float(k % 3)));
         }
-        m.root.add(m.meshNode("Stars", meshed(stars, {-2.8f, -0.7f, 2.4f}, {2.8f, 1.9f, 3.6f}, 0.014f,
-                                              [](glm::vec3) { return rgb(1, 0.97f, 0.85f); }),
+        m.root.add(m.meshNode("Stars",
+                              meshed(stars, {-2.8f, -0.7f, 2.4f}, {2.8f, 1.9f, 3.6f}, 0.014f,
+                                     [](glm::vec3) { return rgb(1, 0.97f, 0.85f); }),
                               Material{.name = "Star", .emissive = glm::vec3(0.9f), .roughness = 1}));
         const Field planet = sphere({1.3f, 0.75f, 2.8f}, 0.4f);
-        const Field ring = rotated(torus({1.3f, 0.75f, 2.8f}, 0.62f, 0.03f), {1.3f, 0.75f, 2.8f}, degreesAbout(20, {0, 0, 1}));
-        m.root.add(m.meshNode("Planet", meshed(unite(planet, ring), {0.5f, 0.2f, 2.2f}, {2.1f, 1.3f, 3.4f}, 0.045f,
-                                               [](glm::vec3 p) {
-                                                   return std::abs(glm::length(p - glm::vec3(1.3f, 0.75f, 2.8f)) - 0.4f) < 0.05f
-                                                              ? (std::fmod(p.y * 10 + 5, 1.0f) < 0.5f ? rgb(0.95f, 0.6f, 0.45f)
-                                                                                                      : rgb(0.98f, 0.75f, 0.5f))
-                                                              : rgb(0.8f, 0.75f, 0.95f);
-                                               }),
-                              Material{.name = "Planet", .emissive = glm::vec3(0.15f), .roughness = 0.9f}));
-        m.root.add(m.meshNode("Moon", ground(6, kFloor, [](glm::vec3 p) {
-                                  return glm::mix(rgb(0.6f, 0.58f, 0.7f), rgb(0.25f, 0.22f, 0.35f), smoothstep(1.0f, 5.0f, glm::length(p)));
-                              }),
+        const Field ring = rotated(torus({1.3f, 0.75f, 2.8f}, 0.62f, 0.03f), {1.3f, 0.75f, 2.8f},
+                                   degreesAbout(20, {0, 0, 1}));
+        m.root.add(m.meshNode(
+            "Planet",
+            meshed(unite(planet, ring), {0.5f, 0.2f, 2.2f}, {2.1f, 1.3f, 3.4f}, 0.045f,
+                   [](glm::vec3 p) {
+                       return std::abs(glm::length(p - glm::vec3(1.3f, 0.75f, 2.8f)) - 0.4f) < 0.05f
+                                  ? (std::fmod(p.y * 10 + 5, 1.0f) < 0.5f ? rgb(0.95f, 0.6f, 0.45f)
+                                                                          : rgb(0.98f, 0.75f, 0.5f))
+                                  : rgb(0.8f, 0.75f, 0.95f);
+                   }),
+            Material{.name = "Planet", .emissive = glm::vec3(0.15f), .roughness = 0.9f}));
+        m.root.add(m.meshNode("Moon",
+                              ground(6, kFloor,
+                                     [](glm::vec3 p) {
+                                         return glm::mix(rgb(0.6f, 0.58f, 0.7f), rgb(0.25f, 0.22f, 0.35f),
+                                                         smoothstep(1.0f, 5.0f, glm::length(p)));
+                                     }),
                               Material{.name = "Moon", .roughness = 1}));
         out.push_back(std::move(s));
     }
     {
         Item s = scene("bg_004_sweets", "SweetShop");
         auto& m = s.model;
-        m.root.add(m.meshNode("Walls", backdrop(6, [](glm::vec3 n) {
-                                  const bool stripe = std::fmod(std::atan2(n.z, n.x) * 12 + 40, 2.0f) < 1;
-                                  return stripe ? rgb(1.0f, 0.82f, 0.88f) : rgb(1.0f, 0.92f, 0.94f);
-                              }),
+        m.root.add(m.meshNode("Walls",
+                              backdrop(6,
+                                       [](glm::vec3 n) {
+                                           const bool stripe =
+                                               std::fmod(std::atan2(n.z, n.x) * 12 + 40, 2.0f) < 1;
+                                           return stripe ? rgb(1.0f, 0.82f, 0.88f) : rgb(1.0f, 0.92f, 0.94f);
+                                       }),
                               Material{.name = "Wallpaper", .roughness = 1}));
-        m.root.add(m.meshNode("Floor", ground(6, kFloor, [](glm::vec3 p) {
-                                  const bool check = (int(std::floor(p.x * 2.5f)) + int(std::floor(p.z * 2.5f))) % 2 == 0;
+        m.root.add(
+            m.meshNode("Floor",
+                       ground(6, kFloor,
+                              [](glm::vec3 p) {
+                                  const bool check =
+                                      (int(std::floor(p.x * 2.5f)) + int(std::floor(p.z * 2.5f))) % 2 == 0;
                                   return check ? rgb(0.98f, 0.95f, 0.9f) : rgb(0.75f, 0.55f, 0.45f);
                               }),
-                              Material{.name = "Tiles", .roughness = 0.6f}));
+                       Material{.name = "Tiles", .roughness = 0.6f}));
         Field sweets = [](glm::vec3) { return 1.0f; };
         for (int k = 0; k < 2; ++k) {
             const float x = k == 0 ? -0.9f : 0.95f;
             sweets = unite(sweets, capsule({x, kFloor, 1.5f}, {x, kFloor + 0.9f, 1.5f}, 0.025f));
-            sweets = unite(sweets, rotated(torus({x, kFloor + 0.95f, 1.5f}, 0.16f, 0.07f), {x, kFloor + 0.95f, 1.5f},
-                                           degreesAbout(90, {1, 0, 0})));
+            sweets = unite(sweets, rotated(torus({x, kFloor + 0.95f, 1.5f}, 0.16f, 0.07f),
+                                           {x, kFloor + 0.95f, 1.5f}, degreesAbout(90, {1, 0, 0})));
         }
         sweets = unite(sweets, smoothUnion(cylinder({0.0f, kFloor + 0.12f, 2.2f}, 0.35f, 0.12f, 0.04f),
                                            sphere({0.0f, kFloor + 0.3f, 2.2f}, 0.06f), 0.02f));
-        m.root.add(m.meshNode("Sweets", meshed(sweets, {-1.2f, kFloor - 0.02f, 1.2f}, {1.25f, kFloor + 1.15f, 2.6f}, 0.028f,
-                                               [](glm::vec3 p) {
-                                                   if (p.y > kFloor + 0.27f && p.z > 2.0f)
-                                                       return rgb(0.9f, 0.15f, 0.25f);
-                                                   if (p.z > 1.9f)
-                                                       return rgb(0.98f, 0.88f, 0.8f);
-                                                   if (p.y < kFloor + 0.85f)
-                                                       return rgb(0.98f, 0.98f, 0.98f);
-                                                   return std::fmod(std::atan2(p.y - kFloor - 0.95f, p.x) * 3 + 20, 2.0f) < 1
-                                                              ? rgb(0.45f, 0.75f, 0.98f)
-                                                              : rgb(0.98f, 0.55f, 0.7f);
-                                               }),
-                              Material{.name = "Candy", .roughness = 0.3f}));
+        m.root.add(
+            m.meshNode("Sweets",
+                       meshed(sweets, {-1.2f, kFloor - 0.02f, 1.2f}, {1.25f, kFloor + 1.15f, 2.6f}, 0.028f,
+                              [](glm::vec3 p) {
+                                  if (p.y > kFloor + 0.27f && p.z > 2.0f)
+                                      return rgb(0.9f, 0.15f, 0.25f);
+                                  if (p.z > 1.9f)
+                                      return rgb(0.98f, 0.88f, 0.8f);
+                                  if (p.y < kFloor + 0.85f)
+                                      return rgb(0.98f, 0.98f, 0.98f);
+                                  return std::fmod(std::atan2(p.y - kFloor - 0.95f, p.x) * 3 + 20, 2.0f) < 1
+                                             ? rgb(0.45f, 0.75f, 0.98f)
+                                             : rgb(0.98f, 0.55f, 0.7f);
+                              }),
+                       Material{.name = "Candy", .roughness = 0.3f}));
         out.push_back(std::move(s));
     }
     return out;
@@ -493,8 +547,10 @@ Image overlay(const std::function<float(glm::vec2)>& alpha, glm::vec3 colour) {
 
 std::vector<MakeUp> buildMakeUp() {
     std::vector<MakeUp> out;
-    out.push_back({"m001_pearl", "Pearl", false,
-                   Material{.name = "Pearl", .baseColour = {1.0f, 0.97f, 0.98f, 1}, .metallic = 0.15f, .roughness = 0.3f}});
+    out.push_back(
+        {"m001_pearl", "Pearl", false,
+         Material{
+             .name = "Pearl", .baseColour = {1.0f, 0.97f, 0.98f, 1}, .metallic = 0.15f, .roughness = 0.3f}});
     out.push_back({"m002_sunny", "Sunny", false,
                    Material{.name = "Sunny", .baseColour = {1.0f, 0.88f, 0.62f, 1}, .roughness = 0.55f}});
     const auto cheeks = [](glm::vec2 uv) {
@@ -506,20 +562,25 @@ std::vector<MakeUp> buildMakeUp() {
         return a;
     };
     out.push_back({"m003_blush", "Blush", true,
-                   Material{.name = "Blush", .roughness = 0.7f, .blend = true,
+                   Material{.name = "Blush",
+                            .roughness = 0.7f,
+                            .blend = true,
                             .texture = overlay(cheeks, {0.98f, 0.42f, 0.52f})}});
     const auto freckles = [](glm::vec2 uv) {
         float a = 0;
         for (float cx : {0.2f, 0.8f})
             for (int k = 0; k < 7; ++k) {
-                const glm::vec2 at(cx + 0.07f * std::cos(float(k) * 2.3f), 0.58f + 0.05f * std::sin(float(k) * 1.7f));
+                const glm::vec2 at(cx + 0.07f * std::cos(float(k) * 2.3f),
+                                   0.58f + 0.05f * std::sin(float(k) * 1.7f));
                 if (glm::length(uv - at) < 0.012f)
                     a = 0.85f;
             }
         return a;
     };
     out.push_back({"m004_freckles", "Freckles", true,
-                   Material{.name = "Freckles", .roughness = 0.7f, .blend = true,
+                   Material{.name = "Freckles",
+                            .roughness = 0.7f,
+                            .blend = true,
                             .texture = overlay(freckles, {0.62f, 0.36f, 0.24f})}});
     return out;
 }

@@ -1,7 +1,7 @@
 #include "model/recipe.h"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 namespace pelmora::catalogue {
 namespace {
@@ -28,7 +28,8 @@ RecipeWriter& RecipeWriter::comment(const std::string& text) {
 }
 
 RecipeWriter& RecipeWriter::weight(const std::string& source, float weight, const std::string& destination) {
-    lines_.push_back(fmt::format("weight {} {}{}", source, number(weight), destination.empty() ? "" : " " + destination));
+    lines_.push_back(
+        fmt::format("weight {} {}{}", source, number(weight), destination.empty() ? "" : " " + destination));
     return *this;
 }
 
@@ -52,14 +53,17 @@ RecipeWriter& RecipeWriter::add(const std::string& parameter, float value) {
     return *this;
 }
 
-RecipeWriter& RecipeWriter::blendShape(const std::string& parameter, const std::string& path, const std::string& shape) {
+RecipeWriter& RecipeWriter::blendShape(const std::string& parameter, const std::string& path,
+                                       const std::string& shape) {
     lines_.push_back(fmt::format("blend_shape {} {} {}", parameter, path, shape));
     return *this;
 }
 
-RecipeWriter& RecipeWriter::translate(const std::string& parameter, const std::string& path, glm::vec3 metres) {
+RecipeWriter& RecipeWriter::translate(const std::string& parameter, const std::string& path,
+                                      glm::vec3 metres) {
     const glm::vec3 v = recipeTerms(metres) * 1000.0f;
-    lines_.push_back(fmt::format("translate {} {} {} {} {}", parameter, path, number(v.x), number(v.y), number(v.z)));
+    lines_.push_back(
+        fmt::format("translate {} {} {} {} {}", parameter, path, number(v.x), number(v.y), number(v.z)));
     return *this;
 }
 
@@ -68,10 +72,11 @@ RecipeWriter& RecipeWriter::translatePose(const std::string& parameter, const st
     return *this;
 }
 
-RecipeWriter& RecipeWriter::rotate(const std::string& parameter, const std::string& path, float degrees, glm::vec3 axis) {
+RecipeWriter& RecipeWriter::rotate(const std::string& parameter, const std::string& path, float degrees,
+                                   glm::vec3 axis) {
     const glm::vec3 a = recipeTerms(axis);
-    lines_.push_back(fmt::format("rotate {} {} {} {} {} {}", parameter, path, number(degrees), number(a.x), number(a.y),
-                                 number(a.z)));
+    lines_.push_back(fmt::format("rotate {} {} {} {} {} {}", parameter, path, number(degrees), number(a.x),
+                                 number(a.y), number(a.z)));
     return *this;
 }
 
@@ -112,19 +117,41 @@ std::string faceRecipe(const FaceRecipeOptions& options) {
     if (options.headTurnLimit > 0)
         r.clamp("HeadPose", options.headTurnLimit);
 
-    const std::vector<std::pair<std::string, std::string>> shapes{
-        {"EyeBlink_L", "blink_L"},       {"EyeBlink_R", "blink_R"},         {"EyeWide_L", "wide_L"},
-        {"EyeWide_R", "wide_R"},         {"EyeSquint_L", "squint_L"},       {"EyeSquint_R", "squint_R"},
-        {"BrowsD_L", "browDown_L"},      {"BrowsD_R", "browDown_R"},        {"BrowsU_L", "browUp_L"},
-        {"BrowsU_R", "browUp_R"},        {"BrowsU_C", "browInnerUp"},       {"JawOpen", "jawOpen"},
-        {"JawLeft", "jawLeft"},          {"JawRight", "jawRight"},          {"JawFwd", "jawFwd"},
-        {"MouthClosed", "mouthClose"},   {"Smile_L", "smile_L"},            {"Smile_R", "smile_R"},
-        {"MouthFrown_L", "frown_L"},     {"MouthFrown_R", "frown_R"},       {"MouthLeft", "mouthLeft"},
-        {"MouthRight", "mouthRight"},    {"MouthUp", "mouthUp"},            {"LipsStretch_L", "stretch_L"},
-        {"LipsStretch_R", "stretch_R"},  {"LipsPucker", "pucker"},          {"LipsFunnel", "funnel"},
-        {"LipsUpperUp_L", "upperUp_L"},  {"LipsUpperUp_R", "upperUp_R"},    {"LipsLowerDown_L", "lowerDown_L"},
-        {"LipsLowerDown_R", "lowerDown_R"}, {"Puff", "puff"},               {"Sneer_L", "sneer_L"},
-        {"Sneer_R", "sneer_R"},          {"TongueShown", "jawOpen"}};
+    const std::vector<std::pair<std::string, std::string>> shapes{{"EyeBlink_L", "blink_L"},
+                                                                  {"EyeBlink_R", "blink_R"},
+                                                                  {"EyeWide_L", "wide_L"},
+                                                                  {"EyeWide_R", "wide_R"},
+                                                                  {"EyeSquint_L", "squint_L"},
+                                                                  {"EyeSquint_R", "squint_R"},
+                                                                  {"BrowsD_L", "browDown_L"},
+                                                                  {"BrowsD_R", "browDown_R"},
+                                                                  {"BrowsU_L", "browUp_L"},
+                                                                  {"BrowsU_R", "browUp_R"},
+                                                                  {"BrowsU_C", "browInnerUp"},
+                                                                  {"JawOpen", "jawOpen"},
+                                                                  {"JawLeft", "jawLeft"},
+                                                                  {"JawRight", "jawRight"},
+                                                                  {"JawFwd", "jawFwd"},
+                                                                  {"MouthClosed", "mouthClose"},
+                                                                  {"Smile_L", "smile_L"},
+                                                                  {"Smile_R", "smile_R"},
+                                                                  {"MouthFrown_L", "frown_L"},
+                                                                  {"MouthFrown_R", "frown_R"},
+                                                                  {"MouthLeft", "mouthLeft"},
+                                                                  {"MouthRight", "mouthRight"},
+                                                                  {"MouthUp", "mouthUp"},
+                                                                  {"LipsStretch_L", "stretch_L"},
+                                                                  {"LipsStretch_R", "stretch_R"},
+                                                                  {"LipsPucker", "pucker"},
+                                                                  {"LipsFunnel", "funnel"},
+                                                                  {"LipsUpperUp_L", "upperUp_L"},
+                                                                  {"LipsUpperUp_R", "upperUp_R"},
+                                                                  {"LipsLowerDown_L", "lowerDown_L"},
+                                                                  {"LipsLowerDown_R", "lowerDown_R"},
+                                                                  {"Puff", "puff"},
+                                                                  {"Sneer_L", "sneer_L"},
+                                                                  {"Sneer_R", "sneer_R"},
+                                                                  {"TongueShown", "jawOpen"}};
     r.comment("Blend shapes, on every mesh of the face that has them.");
     for (const auto& [parameter, shape] : shapes)
         r.blendShape(parameter, "*", shape);

@@ -22,7 +22,8 @@ public:
     RecipeWriter& blendShape(const std::string& parameter, const std::string& path, const std::string& shape);
     RecipeWriter& translate(const std::string& parameter, const std::string& path, glm::vec3 metres);
     RecipeWriter& translatePose(const std::string& parameter, const std::string& path);
-    RecipeWriter& rotate(const std::string& parameter, const std::string& path, float degrees, glm::vec3 axis);
+    RecipeWriter& rotate(const std::string& parameter, const std::string& path, float degrees,
+                         glm::vec3 axis);
     RecipeWriter& rotatePose(const std::string& parameter, const std::string& path);
 
     std::string text() const;
@@ -33,8 +34,8 @@ private:
 
 struct FaceRecipeOptions {
     std::string headPath = "Avatar/Neck/Head";
-    float jaw = 1.0f;          // how far the jaw follows
-    float gazeSideways = 28;   // degrees
+    float jaw = 1.0f;        // how far the jaw follows
+    float gazeSideways = 28; // degrees
     float gazeUpDown = 20;
     float tongueReach = 0.03f; // metres
     float restingSmile = 0;    // added to both smiles

@@ -90,8 +90,8 @@ public:
         tinygltf::Accessor a;
         a.bufferView = view(items, target);
         a.componentType = componentType;
-        a.count = items.size() * sizeof(T) / (tinygltf::GetComponentSizeInBytes(componentType) *
-                                              tinygltf::GetNumComponentsInType(type));
+        a.count = items.size() * sizeof(T) /
+                  (tinygltf::GetComponentSizeInBytes(componentType) * tinygltf::GetNumComponentsInType(type));
         a.type = type;
         gltf.accessors.push_back(a);
         return static_cast<int>(gltf.accessors.size()) - 1;
@@ -100,7 +100,8 @@ public:
     int material(const Material& m) {
         tinygltf::Material out;
         out.name = m.name;
-        out.pbrMetallicRoughness.baseColorFactor = {m.baseColour.r, m.baseColour.g, m.baseColour.b, m.baseColour.a};
+        out.pbrMetallicRoughness.baseColorFactor = {m.baseColour.r, m.baseColour.g, m.baseColour.b,
+                                                    m.baseColour.a};
         out.pbrMetallicRoughness.metallicFactor = m.metallic;
         out.pbrMetallicRoughness.roughnessFactor = m.roughness;
         out.emissiveFactor = {m.emissive.r, m.emissive.g, m.emissive.b};
@@ -147,11 +148,11 @@ public:
         primitive.attributes["POSITION"] = accessor(positions, true);
         primitive.attributes["NORMAL"] = accessor(normals, false);
         if (!m.colours.empty())
-            primitive.attributes["COLOR_0"] = plainAccessor(m.colours, TINYGLTF_TYPE_VEC4,
-                                                            TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TARGET_ARRAY_BUFFER);
+            primitive.attributes["COLOR_0"] = plainAccessor(
+                m.colours, TINYGLTF_TYPE_VEC4, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TARGET_ARRAY_BUFFER);
         if (!m.uvs.empty())
-            primitive.attributes["TEXCOORD_0"] = plainAccessor(m.uvs, TINYGLTF_TYPE_VEC2, TINYGLTF_COMPONENT_TYPE_FLOAT,
-                                                               TINYGLTF_TARGET_ARRAY_BUFFER);
+            primitive.attributes["TEXCOORD_0"] = plainAccessor(
+                m.uvs, TINYGLTF_TYPE_VEC2, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TARGET_ARRAY_BUFFER);
         std::vector<std::uint32_t> indices = m.indices;
         for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
             std::swap(indices[i + 1], indices[i + 2]);
@@ -189,14 +190,16 @@ public:
         if (n.scale != glm::vec3(1))
             out.scale = {n.scale.x, n.scale.y, n.scale.z};
         if (n.mesh >= 0) {
-            const int materialIndex = n.material >= 0 ? materialIndices.at(static_cast<std::size_t>(n.material)) : -1;
+            const int materialIndex =
+                n.material >= 0 ? materialIndices.at(static_cast<std::size_t>(n.material)) : -1;
             out.mesh = mesh(model.meshes.at(static_cast<std::size_t>(n.mesh)), n.name, materialIndex);
         }
         if (!n.components.empty()) {
             nlohmann::ordered_json components = nlohmann::ordered_json::array();
             for (const auto& c : n.components) {
                 nlohmann::ordered_json entry{{"type", c.type}};
-                const auto settings = nlohmann::ordered_json::parse(c.settingsJson.empty() ? "{}" : c.settingsJson);
+                const auto settings =
+                    nlohmann::ordered_json::parse(c.settingsJson.empty() ? "{}" : c.settingsJson);
                 for (const auto& [key, value] : settings.items())
                     entry[key] = value;
                 components.push_back(entry);

@@ -41,7 +41,8 @@ Json colour(float r, float g, float b, float intensity = 1) {
 }
 
 Json setting(glm::vec3 position, const Framing* framing) {
-    Json out{{"defaultPosition", vector(position)}, {"defaultScale", vector(glm::vec3(1))},
+    Json out{{"defaultPosition", vector(position)},
+             {"defaultScale", vector(glm::vec3(1))},
              {"defaultRotation", vector(glm::vec3(0))}};
     if (framing)
         out["camera"] = Json{{"defaultPosition", vector(framing->camera)},
@@ -55,7 +56,8 @@ Json setting(glm::vec3 position, const Framing* framing) {
     return out;
 }
 
-Json lighting(const std::string& source, Json sky, Json equator, Json groundColour, Json flat, float intensity) {
+Json lighting(const std::string& source, Json sky, Json equator, Json groundColour, Json flat,
+              float intensity) {
     return Json{{"source", source},
                 {"ambientMode", source},
                 {"intensityMultiplier", intensity},
@@ -80,13 +82,15 @@ public:
             std::filesystem::create_directories(options.builtInFolder);
     }
 
-    Written bundle(const std::string& key, const std::vector<std::uint8_t>& bytes, const Image& preview, bool builtIn) {
+    Written bundle(const std::string& key, const std::vector<std::uint8_t>& bytes, const Image& preview,
+                   bool builtIn) {
         const std::string file = key + ".prefab.glb";
         writeFile(options_.folder / "bundles" / file, bytes);
         if (builtIn && !options_.builtInFolder.empty())
             writeFile(options_.builtInFolder / file, bytes);
         writePng(options_.folder / "previews" / (key + ".png"), preview);
-        const std::string address = fmt::format("{}/addressable/bundles/{}.prefab", options_.baseAddress, key);
+        const std::string address =
+            fmt::format("{}/addressable/bundles/{}.prefab", options_.baseAddress, key);
         content_.push_back(Json{{"address", address},
                                 {"file", "bundles/" + file},
                                 {"sha256", sha256(bytes)},
@@ -105,7 +109,8 @@ private:
 };
 
 // A square picture of the model, framed on its bounds, seen from the front.
-Image preview(const Model& model, int size, bool systemLight = true, glm::vec4 background = {0.93f, 0.94f, 0.97f, 1}) {
+Image preview(const Model& model, int size, bool systemLight = true,
+              glm::vec4 background = {0.93f, 0.94f, 0.97f, 1}) {
     const Pose facingViewer = lookingAtViewer();
     glm::vec3 low(1e9f), high(-1e9f);
     for (const auto& posed : poseModel(model, glm::mat4(1), facingViewer))
@@ -117,8 +122,10 @@ Image preview(const Model& model, int size, bool systemLight = true, glm::vec4 b
     const glm::vec3 centre = (low + high) * 0.5f;
     const float extent = std::max(high.x - low.x, high.y - low.y) * 0.5f * 1.15f;
     const float distance = extent / std::tan(glm::radians(12.5f)) + (high.z - low.z) * 0.5f;
-    PreviewCamera camera{.position = centre - glm::vec3(0, 0, distance), .verticalFov = 25, .width = size, .height = size};
-    return renderPreview({{.model = &model, .pose = facingViewer}}, camera, {.systemLight = systemLight}, background);
+    PreviewCamera camera{
+        .position = centre - glm::vec3(0, 0, distance), .verticalFov = 25, .width = size, .height = size};
+    return renderPreview({{.model = &model, .pose = facingViewer}}, camera, {.systemLight = systemLight},
+                         background);
 }
 
 Image scenePreview(const Model& model, int size) {
@@ -162,8 +169,8 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
     const Json paintKind = category(62, "paint", "Face paint", 6);
 
     int nextId = 100;
-    const auto asset = [&](const Written& written, const std::string& title, const Json& kind, const Json& subKind,
-                           const Framing* portrait, const Framing* landscape) {
+    const auto asset = [&](const Written& written, const std::string& title, const Json& kind,
+                           const Json& subKind, const Framing* portrait, const Framing* landscape) {
         Json out{{"id", nextId++},
                  {"title", title},
                  {"name", written.key},
@@ -188,18 +195,18 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
     {
         auto models = buildScenes();
         const std::vector<Json> lights{
-            lighting("Gradient", colour(0.45f, 0.72f, 0.88f), colour(0.3f, 0.5f, 0.65f), colour(0.45f, 0.42f, 0.35f),
-                     colour(0.5f, 0.6f, 0.7f), 1),
+            lighting("Gradient", colour(0.45f, 0.72f, 0.88f), colour(0.3f, 0.5f, 0.65f),
+                     colour(0.45f, 0.42f, 0.35f), colour(0.5f, 0.6f, 0.7f), 1),
             lighting("Skybox", colour(0.6f, 0.75f, 0.95f), colour(0.6f, 0.7f, 0.6f), colour(0.4f, 0.5f, 0.3f),
                      colour(0.6f, 0.65f, 0.7f), 1.1f),
             lighting("Color", colour(0.3f, 0.3f, 0.5f), colour(0.3f, 0.3f, 0.5f), colour(0.2f, 0.2f, 0.3f),
                      colour(0.38f, 0.34f, 0.55f, 1.2f), 1),
-            lighting("Gradient", colour(1.0f, 0.85f, 0.9f), colour(0.9f, 0.75f, 0.8f), colour(0.7f, 0.55f, 0.5f),
-                     colour(0.9f, 0.8f, 0.85f), 1)};
+            lighting("Gradient", colour(1.0f, 0.85f, 0.9f), colour(0.9f, 0.75f, 0.8f),
+                     colour(0.7f, 0.55f, 0.5f), colour(0.9f, 0.8f, 0.85f), 1)};
         for (std::size_t i = 0; i < models.size(); ++i) {
             const auto& item = models[i];
-            const auto written = catalogue.bundle(item.key, encodeBundle(item.model), scenePreview(item.model, size),
-                                                  item.key == "bg_002_ocean");
+            const auto written = catalogue.bundle(item.key, encodeBundle(item.model),
+                                                  scenePreview(item.model, size), item.key == "bg_002_ocean");
             Json a = asset(written, item.title, sceneCategory, nullptr, nullptr, nullptr);
             a["environmentLighting"] = lights[i];
             scenes.push_back(a);
@@ -209,19 +216,22 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
     std::vector<Json> bodies;
     std::vector<std::size_t> bodyTriangles;
     for (const auto& item : buildBodies()) {
-        const auto written = catalogue.bundle(item.key, encodeBundle(item.model), preview(item.model, size), false);
+        const auto written =
+            catalogue.bundle(item.key, encodeBundle(item.model), preview(item.model, size), false);
         bodies.push_back(asset(written, item.title, bodyCategory, nullptr, nullptr, nullptr));
         bodyTriangles.push_back(item.model.triangleCount());
     }
     std::vector<Json> hats, faceThings;
     std::size_t accessoryTriangles = 0, largestHat = 0;
     for (const auto& item : buildHats()) {
-        const auto written = catalogue.bundle(item.key, encodeBundle(item.model), preview(item.model, size), false);
+        const auto written =
+            catalogue.bundle(item.key, encodeBundle(item.model), preview(item.model, size), false);
         hats.push_back(asset(written, item.title, accessoryCategory, hatKind, nullptr, nullptr));
         largestHat = std::max(largestHat, item.model.triangleCount());
     }
     for (const auto& item : buildFaceAccessories()) {
-        const auto written = catalogue.bundle(item.key, encodeBundle(item.model), preview(item.model, size), false);
+        const auto written =
+            catalogue.bundle(item.key, encodeBundle(item.model), preview(item.model, size), false);
         faceThings.push_back(asset(written, item.title, accessoryCategory, faceKind, nullptr, nullptr));
         accessoryTriangles += item.model.triangleCount();
     }
@@ -230,10 +240,12 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
     const Model& sampleHead = characters[1].model;
     std::vector<Json> tones, paints;
     for (const auto& makeUp : buildMakeUp()) {
-        const auto written = catalogue.bundle(makeUp.key, encodeMaterialBundle(makeUp.material),
-                                              swatch(makeUp.material, sampleHead, characters[1].skinNode, size), false);
+        const auto written =
+            catalogue.bundle(makeUp.key, encodeMaterialBundle(makeUp.material),
+                             swatch(makeUp.material, sampleHead, characters[1].skinNode, size), false);
         (makeUp.overlay ? paints : tones)
-            .push_back(asset(written, makeUp.title, makeUpCategory, makeUp.overlay ? paintKind : toneKind, nullptr, nullptr));
+            .push_back(asset(written, makeUp.title, makeUpCategory, makeUp.overlay ? paintKind : toneKind,
+                             nullptr, nullptr));
     }
 
     const Framing portrait = portraitFraming(), landscape = landscapeFraming();
@@ -244,12 +256,13 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
         const auto written = catalogue.bundle(character.key, encodeBundle(character.model),
                                               preview(character.model, size, !character.disableSystemLight),
                                               character.key == "a001_shark");
-        Json a = asset(written, character.title, character.complete ? roleCategory : headCategory, nullptr, &portrait,
-                       &landscape);
+        Json a = asset(written, character.title, character.complete ? roleCategory : headCategory, nullptr,
+                       &portrait, &landscape);
         a["disableSystemLight"] = character.disableSystemLight;
         if (character.disableSystemLight)
-            a["environmentLighting"] = lighting("Color", colour(0.8f, 0.8f, 0.9f), colour(0.8f, 0.8f, 0.9f),
-                                                colour(0.6f, 0.6f, 0.7f), colour(0.78f, 0.78f, 0.9f, 1.25f), 1);
+            a["environmentLighting"] =
+                lighting("Color", colour(0.8f, 0.8f, 0.9f), colour(0.8f, 0.8f, 0.9f),
+                         colour(0.6f, 0.6f, 0.7f), colour(0.78f, 0.78f, 0.9f, 1.25f), 1);
         const auto slot = [&](const Json& type, const Json& subType, const std::string& gameObject,
                               std::vector<Json> items, int defaultIndex, bool exclusive, bool required) {
             for (std::size_t i = 0; i < items.size(); ++i)
@@ -267,21 +280,28 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
                         {"sceneCommon", false}};
         };
         Json slots = Json::array();
-        slots.push_back(slot(sceneCategory, nullptr, "ARContainer", scenes, int(c % scenes.size()), true, false));
+        slots.push_back(
+            slot(sceneCategory, nullptr, "ARContainer", scenes, int(c % scenes.size()), true, false));
         if (!character.complete) {
-            slots.push_back(slot(bodyCategory, nullptr, kNeckSocket, bodies, int(c % bodies.size()), true, true));
+            slots.push_back(
+                slot(bodyCategory, nullptr, kNeckSocket, bodies, int(c % bodies.size()), true, true));
             summary.largestDressedCharacter =
-                std::max(summary.largestDressedCharacter, character.model.triangleCount() +
-                                                              *std::max_element(bodyTriangles.begin(), bodyTriangles.end()) +
-                                                              largestHat + accessoryTriangles);
+                std::max(summary.largestDressedCharacter,
+                         character.model.triangleCount() +
+                             *std::max_element(bodyTriangles.begin(), bodyTriangles.end()) + largestHat +
+                             accessoryTriangles);
         } else {
-            summary.largestDressedCharacter = std::max(
-                summary.largestDressedCharacter, character.model.triangleCount() + largestHat + accessoryTriangles);
+            summary.largestDressedCharacter =
+                std::max(summary.largestDressedCharacter,
+                         character.model.triangleCount() + largestHat + accessoryTriangles);
         }
-        slots.push_back(slot(accessoryCategory, hatKind, kHatSocket, hats, c == 0 ? -1 : int(c % 3), true, false));
-        slots.push_back(slot(accessoryCategory, faceKind, kFaceSocket, faceThings, c == 4 ? 0 : -1, false, false));
+        slots.push_back(
+            slot(accessoryCategory, hatKind, kHatSocket, hats, c == 0 ? -1 : int(c % 3), true, false));
+        slots.push_back(
+            slot(accessoryCategory, faceKind, kFaceSocket, faceThings, c == 4 ? 0 : -1, false, false));
         slots.push_back(slot(makeUpCategory, toneKind, character.skinNode, tones, -1, true, false));
-        slots.push_back(slot(makeUpCategory, paintKind, character.skinNode, paints, c == 3 ? 0 : -1, false, false));
+        slots.push_back(
+            slot(makeUpCategory, paintKind, character.skinNode, paints, c == 3 ? 0 : -1, false, false));
         a["slots"] = slots;
         list.push_back(a);
     }

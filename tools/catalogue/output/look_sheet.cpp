@@ -16,7 +16,8 @@ struct Expression {
 };
 
 std::vector<Expression> expressions() {
-    const auto with = [](std::map<std::string, float> weights, std::map<std::string, glm::quat> rotations = {}) {
+    const auto with = [](std::map<std::string, float> weights,
+                         std::map<std::string, glm::quat> rotations = {}) {
         Pose pose = lookingAtViewer();
         pose.weights = std::move(weights);
         for (auto& [name, rotation] : rotations)
@@ -24,16 +25,17 @@ std::vector<Expression> expressions() {
         return pose;
     };
     const glm::quat lookScreenRight = degreesAbout(-28, {0, 1, 0});
-    return {{"rest", with({})},
-            {"wink", with({{"blink_L", 1}, {"smile_L", 0.4f}, {"smile_R", 0.4f}})},
-            {"blink", with({{"blink_L", 1}, {"blink_R", 1}})},
-            {"jaw open", with({{"jawOpen", 1}, {"browUp_L", 1}, {"browUp_R", 1}, {"wide_L", 1}, {"wide_R", 1}})},
-            {"smile", with({{"smile_L", 1}, {"smile_R", 1}, {"squint_L", 0.5f}, {"squint_R", 0.5f}})},
-            {"frown", with({{"frown_L", 1}, {"frown_R", 1}, {"browDown_L", 1}, {"browDown_R", 1}})},
-            {"pucker", with({{"pucker", 1}, {"browInnerUp", 1}})},
-            {"shift", with({{"mouthLeft", 1}, {"jawLeft", 0.6f}})},
-            {"look", with({}, {{"Eye_L", lookScreenRight}, {"Eye_R", lookScreenRight}})},
-            {"talk", with({{"jawOpen", 0.5f}, {"funnel", 0.6f}, {"puff", 0.4f}})}};
+    return {
+        {"rest", with({})},
+        {"wink", with({{"blink_L", 1}, {"smile_L", 0.4f}, {"smile_R", 0.4f}})},
+        {"blink", with({{"blink_L", 1}, {"blink_R", 1}})},
+        {"jaw open", with({{"jawOpen", 1}, {"browUp_L", 1}, {"browUp_R", 1}, {"wide_L", 1}, {"wide_R", 1}})},
+        {"smile", with({{"smile_L", 1}, {"smile_R", 1}, {"squint_L", 0.5f}, {"squint_R", 0.5f}})},
+        {"frown", with({{"frown_L", 1}, {"frown_R", 1}, {"browDown_L", 1}, {"browDown_R", 1}})},
+        {"pucker", with({{"pucker", 1}, {"browInnerUp", 1}})},
+        {"shift", with({{"mouthLeft", 1}, {"jawLeft", 0.6f}})},
+        {"look", with({}, {{"Eye_L", lookScreenRight}, {"Eye_R", lookScreenRight}})},
+        {"talk", with({{"jawOpen", 0.5f}, {"funnel", 0.6f}, {"puff", 0.4f}})}};
 }
 
 void blit(Image& sheet, const Image& tile, int x0, int y0) {
@@ -66,12 +68,16 @@ void writeLookSheets(const std::filesystem::path& folder) {
             if (body)
                 scene.push_back({.model = body});
             const glm::vec3 head(0, 0.1f, 0);
-            PreviewCamera camera{.position = head - glm::vec3(0, 0, 0.75f), .verticalFov = 30, .width = kTile, .height = kTile};
+            PreviewCamera camera{.position = head - glm::vec3(0, 0, 0.75f),
+                                 .verticalFov = 30,
+                                 .width = kTile,
+                                 .height = kTile};
             const Image tile = renderPreview(scene, camera, {.systemLight = !character.disableSystemLight});
             blit(sheet, tile, kTile * int(e % 5), kTile * int(e / 5));
         }
         writePng(folder / fmt::format("{}-faces.png", character.key), sheet);
-        for (auto [name, turn] : {std::pair{"front", 0.0f}, std::pair{"side", 35.0f}, std::pair{"profile", 90.0f}}) {
+        for (auto [name, turn] :
+             {std::pair{"front", 0.0f}, std::pair{"side", 35.0f}, std::pair{"profile", 90.0f}}) {
             std::vector<Placement> scene{{.model = &character.model, .pose = list[0].pose}};
             if (body)
                 scene.push_back({.model = body});
@@ -95,7 +101,8 @@ void writeLookSheets(const std::filesystem::path& folder) {
                                          {.model = &scenes[c % scenes.size()].model}};
             if (body)
                 scene.push_back({.model = body});
-            PreviewCamera camera{.position = framing.camera, .verticalFov = framing.fov, .width = width, .height = height};
+            PreviewCamera camera{
+                .position = framing.camera, .verticalFov = framing.fov, .width = width, .height = height};
             writePng(folder / fmt::format("{}-{}.png", character.key, portrait ? "portrait" : "landscape"),
                      renderPreview(scene, camera, {.systemLight = !character.disableSystemLight}));
         }

@@ -21,7 +21,8 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
             const auto* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
             const std::uint32_t a = p[3];
             // Cairo keeps its pixels with the colour multiplied by alpha.
-            const std::uint32_t pixel = (a << 24) | ((p[0] * a / 255) << 16) | ((p[1] * a / 255) << 8) | (p[2] * a / 255);
+            const std::uint32_t pixel =
+                (a << 24) | ((p[0] * a / 255) << 16) | ((p[1] * a / 255) << 8) | (p[2] * a / 255);
             *reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride + x * 4) = pixel;
         }
     cairo_surface_mark_dirty(surface.get());

@@ -16,7 +16,8 @@ glm::mat4 localMatrix(const Node& node, const Pose& pose) {
         translation = found->second;
     if (auto found = pose.rotations.find(node.name); found != pose.rotations.end())
         rotation = found->second;
-    return glm::translate(glm::mat4(1), translation) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1), node.scale);
+    return glm::translate(glm::mat4(1), translation) * glm::mat4_cast(rotation) *
+           glm::scale(glm::mat4(1), node.scale);
 }
 
 void collect(const Model& model, const Node& node, const glm::mat4& parent, const Pose& pose,
@@ -25,8 +26,9 @@ void collect(const Model& model, const Node& node, const glm::mat4& parent, cons
     if (node.mesh >= 0) {
         const Mesh& mesh = model.meshes[static_cast<std::size_t>(node.mesh)];
         PosedMesh posed{.mesh = &mesh,
-                        .material = node.material >= 0 ? &model.materials[static_cast<std::size_t>(node.material)]
-                                                       : nullptr,
+                        .material = node.material >= 0
+                                        ? &model.materials[static_cast<std::size_t>(node.material)]
+                                        : nullptr,
                         .world = world,
                         .positions = mesh.positions,
                         .normals = mesh.normals};
@@ -75,7 +77,8 @@ void drawTriangle(Target& target, const Vertex& a, const Vertex& b, const Vertex
     const int x0 = std::max(0, int(std::floor(std::min({a.screen.x, b.screen.x, c.screen.x}))));
     const int x1 = std::min(target.width - 1, int(std::ceil(std::max({a.screen.x, b.screen.x, c.screen.x}))));
     const int y0 = std::max(0, int(std::floor(std::min({a.screen.y, b.screen.y, c.screen.y}))));
-    const int y1 = std::min(target.height - 1, int(std::ceil(std::max({a.screen.y, b.screen.y, c.screen.y}))));
+    const int y1 =
+        std::min(target.height - 1, int(std::ceil(std::max({a.screen.y, b.screen.y, c.screen.y}))));
     const glm::vec3 inverseDepth(1 / a.screen.z, 1 / b.screen.z, 1 / c.screen.z);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
@@ -98,7 +101,8 @@ void drawTriangle(Target& target, const Vertex& a, const Vertex& b, const Vertex
                 colour *= texel;
             }
             if (blend) {
-                target.colour[index] = glm::mix(target.colour[index], glm::vec4(glm::vec3(colour), 1), colour.a);
+                target.colour[index] =
+                    glm::mix(target.colour[index], glm::vec4(glm::vec3(colour), 1), colour.a);
             } else {
                 target.colour[index] = colour;
                 target.depth[index] = z;
@@ -125,14 +129,16 @@ Image renderPreview(const std::vector<Placement>& placements, const PreviewCamer
     target.colour.assign(static_cast<std::size_t>(target.width) * target.height, background);
     target.depth.assign(target.colour.size(), std::numeric_limits<float>::max());
 
-    const glm::mat4 view = glm::inverse(glm::translate(glm::mat4(1), camera.position) * glm::mat4_cast(camera.rotation));
+    const glm::mat4 view =
+        glm::inverse(glm::translate(glm::mat4(1), camera.position) * glm::mat4_cast(camera.rotation));
     const float focal = 0.5f * float(target.height) / std::tan(glm::radians(camera.verticalFov) * 0.5f);
     const glm::vec3 eye = camera.position;
 
     std::vector<PosedMesh> meshes;
     for (const auto& placement : placements) {
         auto posed = poseModel(*placement.model, placement.world, placement.pose);
-        meshes.insert(meshes.end(), std::make_move_iterator(posed.begin()), std::make_move_iterator(posed.end()));
+        meshes.insert(meshes.end(), std::make_move_iterator(posed.begin()),
+                      std::make_move_iterator(posed.end()));
     }
     // Opaque first, then what blends over it.
     std::stable_sort(meshes.begin(), meshes.end(), [](const PosedMesh& a, const PosedMesh& b) {
@@ -159,20 +165,22 @@ Image renderPreview(const std::vector<Placement>& placements, const PreviewCamer
                 const float fill = std::max(0.0f, glm::dot(n, glm::normalize(glm::vec3(0.7f, 0.1f, -0.5f))));
                 const glm::vec3 half = glm::normalize(light.towardsLight + toEye);
                 const float shine = material ? (1 - material->roughness) : 0.3f;
-                const float specular = std::pow(std::max(0.0f, glm::dot(n, half)), 8 + 60 * shine) * shine * 0.6f;
+                const float specular =
+                    std::pow(std::max(0.0f, glm::dot(n, half)), 8 + 60 * shine) * shine * 0.6f;
                 lit += glm::vec3(albedo) * (light.key * diffuse + 0.22f * fill) + glm::vec3(specular);
             }
             const float rim = std::pow(1 - std::max(0.0f, glm::dot(n, toEye)), 3.0f) * 0.18f;
             lit += glm::vec3(rim) + (material ? material->emissive : glm::vec3(0));
-            vertices[i] = Vertex{.screen = glm::vec3(float(target.width) * 0.5f + focal * v.x / std::max(v.z, 1e-4f),
-                                                     float(target.height) * 0.5f - focal * v.y / std::max(v.z, 1e-4f),
-                                                     v.z),
-                                 .colour = glm::vec4(glm::min(lit, glm::vec3(1)), albedo.a),
-                                 .uv = mesh.uvs.empty() ? glm::vec2(-1) : mesh.uvs[i]};
+            vertices[i] = Vertex{
+                .screen = glm::vec3(float(target.width) * 0.5f + focal * v.x / std::max(v.z, 1e-4f),
+                                    float(target.height) * 0.5f - focal * v.y / std::max(v.z, 1e-4f), v.z),
+                .colour = glm::vec4(glm::min(lit, glm::vec3(1)), albedo.a),
+                .uv = mesh.uvs.empty() ? glm::vec2(-1) : mesh.uvs[i]};
         }
         for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
             const auto ia = mesh.indices[t], ib = mesh.indices[t + 1], ic = mesh.indices[t + 2];
-            if (vertices[ia].screen.z < 0.01f || vertices[ib].screen.z < 0.01f || vertices[ic].screen.z < 0.01f)
+            if (vertices[ia].screen.z < 0.01f || vertices[ib].screen.z < 0.01f ||
+                vertices[ic].screen.z < 0.01f)
                 continue;
             const glm::vec3 normal = glm::cross(world[ib] - world[ia], world[ic] - world[ia]);
             if (glm::dot(normal, eye - world[ia]) <= 0)
@@ -193,7 +201,8 @@ Image renderPreview(const std::vector<Placement>& placements, const PreviewCamer
             sum /= float(kSupersampling * kSupersampling);
             auto* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
             for (int k = 0; k < 3; ++k)
-                p[k] = static_cast<std::uint8_t>(std::clamp(std::pow(sum[k], 1 / 1.1f), 0.0f, 1.0f) * 255 + 0.5f);
+                p[k] = static_cast<std::uint8_t>(std::clamp(std::pow(sum[k], 1 / 1.1f), 0.0f, 1.0f) * 255 +
+                                                 0.5f);
             p[3] = 255;
         }
     return image;

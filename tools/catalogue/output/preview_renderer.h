@@ -14,15 +14,15 @@ namespace pelmora::catalogue {
 struct PreviewCamera {
     glm::vec3 position{0, 0, -1};
     glm::quat rotation{1, 0, 0, 0}; // the camera looks along its +z
-    float verticalFov = 30;          // degrees
+    float verticalFov = 30;         // degrees
     int width = 256;
     int height = 256;
 };
 
 struct Pose {
     std::map<std::string, float> weights;          // blend shape name -> 0..1, on every mesh that has it
-    std::map<std::string, glm::quat> rotations;     // node name -> local rotation
-    std::map<std::string, glm::vec3> translations;  // node name -> local position
+    std::map<std::string, glm::quat> rotations;    // node name -> local rotation
+    std::map<std::string, glm::vec3> translations; // node name -> local position
 };
 
 struct PreviewLight {
