@@ -84,18 +84,25 @@ void expectAccessorsInRange(const tinygltf::Model& model, const std::string& nam
 TEST_F(Catalogue, EveryBundleReloadsWithItsAccessorsInRangeAndMatchesItsDigest) {
     const Json content = json("catalogue/content.json");
     ASSERT_EQ(content["bundles"].size(), 22u);
-    std::set<std::string> addresses;
-    for (const auto& entry : content["bundles"]) {
-        const auto file = path("catalogue") / entry["file"].get<std::string>();
+    for (const auto& [address, entry] : content["bundles"].items()) {
+        const std::string location = entry["bundle"];
+        const auto file = path("catalogue/bundles") / location.substr(location.rfind('/') + 1);
+        ASSERT_NE(location.find("/addressable/"), std::string::npos);
         const auto bytes = read(file);
-        EXPECT_EQ(entry["sha256"], sha256(bytes));
-        EXPECT_EQ(entry["bytes"], bytes.size());
-        EXPECT_TRUE(addresses.insert(entry["address"].get<std::string>()).second);
+        EXPECT_EQ(entry["sha256"], sha256(bytes)) << address;
         const auto model = load(file);
-        expectAccessorsInRange(model, file.filename().string());
+        expectAccessorsInRange(model, address);
     }
-    for (const char* builtIn : {"a001_shark.prefab.glb", "bg_002_ocean.prefab.glb"})
+    for (const char* builtIn : {"a001_shark.prefab.glb", "bg_002_ocean.prefab.glb"}) {
         EXPECT_EQ(read(path("bundles") / builtIn), read(path("catalogue/bundles") / builtIn));
+    }
+    // Every address in the listing is one the content catalogue gives a bundle.
+    for (const auto& character : json("catalogue/assets.json")) {
+        EXPECT_TRUE(content["bundles"].contains(character["addressable"].get<std::string>()));
+        for (const auto& slot : character["slots"])
+            for (const auto& item : slot["loadableAssets"])
+                EXPECT_TRUE(content["bundles"].contains(item["addressable"].get<std::string>()));
+    }
 }
 
 TEST_F(Catalogue, TheSharkCarriesItsRecipeSwingBonesAndNamedBlendShapes) {

@@ -340,7 +340,10 @@ Character cat() {
                 return fur;
             if (p.y < -0.2f && std::abs(p.x) > 0.095f)
                 return cream; // paws
-            return std::fmod(p.y + 1.0f, 0.05f) < 0.025f ? rgb(0.3f, 0.45f, 0.75f) : rgb(0.97f, 0.97f, 0.95f);
+            // Two broad stripes, soft at their edges.
+            const float band = 0.5f + 0.5f * std::sin((p.y + 0.08f) * 45);
+            return glm::mix(rgb(0.97f, 0.97f, 0.95f), rgb(0.32f, 0.48f, 0.78f),
+                            smoothstep(0.35f, 0.65f, band));
         };
         avatar.add(model.meshNode(
             "MochiBody",
@@ -471,9 +474,9 @@ Character panda() {
         const glm::vec2 q(std::abs(p.x) - 0.05f, p.y - 0.108f);
         const float c = std::cos(0.5f), s = std::sin(0.5f);
         const glm::vec2 r(q.x * c - q.y * s, q.x * s + q.y * c);
-        if (glm::length(r / glm::vec2(0.032f, 0.042f)) < 1 && p.z > 0)
-            return black;
-        return white;
+        const float patch =
+            smoothstep(1.1f, 0.9f, glm::length(r / glm::vec2(0.032f, 0.042f))) * smoothstep(0.0f, 0.02f, p.z);
+        return glm::mix(white, black, patch);
     };
     d.face = FaceSpec{.head = head,
                       .colour = colour,

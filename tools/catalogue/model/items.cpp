@@ -94,7 +94,7 @@ std::vector<Item> buildBodies() {
                 return rgb(1.0f, 0.85f, 0.3f);
             if (strap || p.y < -0.15f)
                 return denim;
-            return std::fmod(p.y + 1.0f, 0.04f) < 0.02f ? shirt : rgb(0.98f, 0.96f, 0.92f);
+            return shirt;
         }));
     }
     {
@@ -173,7 +173,8 @@ std::vector<Item> buildHats() {
                                   : rgb(0.98f, 0.55f, 0.7f);
                    }),
             plain("Paper", 0.6f)));
-        out.back().model.root.rotation = degreesAbout(-12, {0, 0, 1});
+        // The loader sets an accessory's own turn to none, so the tilt lives on the mesh below it.
+        out.back().model.root.children[0].rotation = degreesAbout(-12, {0, 0, 1});
     }
     {
         const Field band = cylinder({0, 0.01f, 0}, 0.06f, 0.016f, 0.004f);
@@ -327,7 +328,7 @@ Item scene(std::string key, std::string title) {
     return item;
 }
 
-constexpr float kFloor = kBodyBottom - 0.01f;
+constexpr float kFloor = kBodyBottom + 0.025f;
 
 } // namespace
 

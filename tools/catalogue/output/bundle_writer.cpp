@@ -2,6 +2,7 @@
 
 #include <tiny_gltf.h>
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -38,6 +39,11 @@ tinygltf::Value toValue(const nlohmann::ordered_json& json) {
 
 glm::vec3 mirrored(glm::vec3 v) {
     return {v.x, v.y, -v.z};
+}
+
+// Colours are chosen as they look on screen; glTF keeps them linear.
+glm::vec4 linear(glm::vec4 c) {
+    return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f), c.a};
 }
 
 class Writer {
@@ -100,8 +106,8 @@ public:
     int material(const Material& m) {
         tinygltf::Material out;
         out.name = m.name;
-        out.pbrMetallicRoughness.baseColorFactor = {m.baseColour.r, m.baseColour.g, m.baseColour.b,
-                                                    m.baseColour.a};
+        const glm::vec4 base = linear(m.baseColour);
+        out.pbrMetallicRoughness.baseColorFactor = {base.r, base.g, base.b, base.a};
         out.pbrMetallicRoughness.metallicFactor = m.metallic;
         out.pbrMetallicRoughness.roughnessFactor = m.roughness;
         out.emissiveFactor = {m.emissive.r, m.emissive.g, m.emissive.b};
@@ -147,9 +153,12 @@ public:
             normals.push_back(mirrored(n));
         primitive.attributes["POSITION"] = accessor(positions, true);
         primitive.attributes["NORMAL"] = accessor(normals, false);
-        if (!m.colours.empty())
+        std::vector<glm::vec4> colours;
+        for (const auto& c : m.colours)
+            colours.push_back(linear(c));
+        if (!colours.empty())
             primitive.attributes["COLOR_0"] = plainAccessor(
-                m.colours, TINYGLTF_TYPE_VEC4, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TARGET_ARRAY_BUFFER);
+                colours, TINYGLTF_TYPE_VEC4, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TARGET_ARRAY_BUFFER);
         if (!m.uvs.empty())
             primitive.attributes["TEXCOORD_0"] = plainAccessor(
                 m.uvs, TINYGLTF_TYPE_VEC2, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TARGET_ARRAY_BUFFER);
@@ -218,7 +227,8 @@ public:
     std::vector<int> materialIndices;
 
     std::vector<std::uint8_t> finish() {
-        gltf.buffers[0].data.resize((gltf.buffers[0].data.size() + 3) / 4 * 4);
+        for (auto& buffer : gltf.buffers)
+            buffer.data.resize((buffer.data.size() + 3) / 4 * 4);
         tinygltf::TinyGLTF saver;
         std::ostringstream stream;
         if (!saver.WriteGltfSceneToStream(&gltf, stream, false, true))

@@ -1,8 +1,8 @@
 // Writes a model as a glTF 2.0 binary bundle. The app's left-handed space is converted to glTF's
 // right-handed one by mirroring z: positions and normals (x, y, -z), rotations (-x, -y, z, w), and
 // every triangle's winding reversed. Blend shapes are morph targets named by the mesh's
-// `extras.targetNames`; a node's components are `extras.components`, a list of objects with their
-// `type` and settings.
+// `extras.targetNames`; a node's components are `extras.components`, a list of
+// {"type": name, "settings": {...}}. Colours are written linear, as glTF has them.
 #pragma once
 
 #include <cstdint>

@@ -82,19 +82,17 @@ public:
             std::filesystem::create_directories(options.builtInFolder);
     }
 
-    Written bundle(const std::string& key, const std::vector<std::uint8_t>& bytes, const Image& preview,
-                   bool builtIn) {
+    Written bundle(const std::string& kind, const std::string& key, const std::vector<std::uint8_t>& bytes,
+                   const Image& preview, bool builtIn) {
         const std::string file = key + ".prefab.glb";
         writeFile(options_.folder / "bundles" / file, bytes);
         if (builtIn && !options_.builtInFolder.empty())
             writeFile(options_.builtInFolder / file, bytes);
         writePng(options_.folder / "previews" / (key + ".png"), preview);
-        const std::string address =
-            fmt::format("{}/addressable/bundles/{}.prefab", options_.baseAddress, key);
-        content_.push_back(Json{{"address", address},
-                                {"file", "bundles/" + file},
-                                {"sha256", sha256(bytes)},
-                                {"bytes", bytes.size()}});
+        const std::string address = fmt::format("{}/{}.prefab", kind, key);
+        content_[address] =
+            Json{{"bundle", fmt::format("{}/addressable/bundles/{}", options_.baseAddress, file)},
+                 {"sha256", sha256(bytes)}};
         return {key, address, fmt::format("{}/previews/{}.png", options_.baseAddress, key)};
     }
 
@@ -105,7 +103,7 @@ public:
 
 private:
     const CatalogueOptions& options_;
-    Json content_ = Json::array();
+    Json content_ = Json::object();
 };
 
 // A square picture of the model, framed on its bounds, seen from the front.
@@ -205,7 +203,7 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
                      colour(0.7f, 0.55f, 0.5f), colour(0.9f, 0.8f, 0.85f), 1)};
         for (std::size_t i = 0; i < models.size(); ++i) {
             const auto& item = models[i];
-            const auto written = catalogue.bundle(item.key, encodeBundle(item.model),
+            const auto written = catalogue.bundle("Scenes", item.key, encodeBundle(item.model),
                                                   scenePreview(item.model, size), item.key == "bg_002_ocean");
             Json a = asset(written, item.title, sceneCategory, nullptr, nullptr, nullptr);
             a["environmentLighting"] = lights[i];
@@ -217,21 +215,21 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
     std::vector<std::size_t> bodyTriangles;
     for (const auto& item : buildBodies()) {
         const auto written =
-            catalogue.bundle(item.key, encodeBundle(item.model), preview(item.model, size), false);
+            catalogue.bundle("Bodies", item.key, encodeBundle(item.model), preview(item.model, size), false);
         bodies.push_back(asset(written, item.title, bodyCategory, nullptr, nullptr, nullptr));
         bodyTriangles.push_back(item.model.triangleCount());
     }
     std::vector<Json> hats, faceThings;
     std::size_t accessoryTriangles = 0, largestHat = 0;
     for (const auto& item : buildHats()) {
-        const auto written =
-            catalogue.bundle(item.key, encodeBundle(item.model), preview(item.model, size), false);
+        const auto written = catalogue.bundle("Accessories", item.key, encodeBundle(item.model),
+                                              preview(item.model, size), false);
         hats.push_back(asset(written, item.title, accessoryCategory, hatKind, nullptr, nullptr));
         largestHat = std::max(largestHat, item.model.triangleCount());
     }
     for (const auto& item : buildFaceAccessories()) {
-        const auto written =
-            catalogue.bundle(item.key, encodeBundle(item.model), preview(item.model, size), false);
+        const auto written = catalogue.bundle("Accessories", item.key, encodeBundle(item.model),
+                                              preview(item.model, size), false);
         faceThings.push_back(asset(written, item.title, accessoryCategory, faceKind, nullptr, nullptr));
         accessoryTriangles += item.model.triangleCount();
     }
@@ -241,7 +239,7 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
     std::vector<Json> tones, paints;
     for (const auto& makeUp : buildMakeUp()) {
         const auto written =
-            catalogue.bundle(makeUp.key, encodeMaterialBundle(makeUp.material),
+            catalogue.bundle("Materials", makeUp.key, encodeMaterialBundle(makeUp.material),
                              swatch(makeUp.material, sampleHead, characters[1].skinNode, size), false);
         (makeUp.overlay ? paints : tones)
             .push_back(asset(written, makeUp.title, makeUpCategory, makeUp.overlay ? paintKind : toneKind,
@@ -253,7 +251,7 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
     int slotId = 1000;
     for (std::size_t c = 0; c < characters.size(); ++c) {
         const auto& character = characters[c];
-        const auto written = catalogue.bundle(character.key, encodeBundle(character.model),
+        const auto written = catalogue.bundle("Characters", character.key, encodeBundle(character.model),
                                               preview(character.model, size, !character.disableSystemLight),
                                               character.key == "a001_shark");
         Json a = asset(written, character.title, character.complete ? roleCategory : headCategory, nullptr,
@@ -261,8 +259,8 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
         a["disableSystemLight"] = character.disableSystemLight;
         if (character.disableSystemLight)
             a["environmentLighting"] =
-                lighting("Color", colour(0.8f, 0.8f, 0.9f), colour(0.8f, 0.8f, 0.9f),
-                         colour(0.6f, 0.6f, 0.7f), colour(0.78f, 0.78f, 0.9f, 1.25f), 1);
+                lighting("Gradient", colour(0.95f, 0.93f, 1.0f), colour(0.75f, 0.75f, 0.9f),
+                         colour(0.45f, 0.45f, 0.6f), colour(0.78f, 0.78f, 0.9f), 1);
         const auto slot = [&](const Json& type, const Json& subType, const std::string& gameObject,
                               std::vector<Json> items, int defaultIndex, bool exclusive, bool required) {
             for (std::size_t i = 0; i < items.size(); ++i)

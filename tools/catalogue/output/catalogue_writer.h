@@ -2,8 +2,10 @@
 // listing of assets and the content catalogue that gives each address its bundle and SHA-256.
 //
 //   assets.json            the listing: every character, with its slots and what they offer
-//   content.json           {"bundles": [{"address", "file", "sha256", "bytes"}]}
-//   bundles/<key>.prefab.glb
+//   content.json           {"bundles": {"<Kind>/<key>.prefab": {"bundle":
+//   "<base>/addressable/bundles/<key>.prefab.glb",
+//                                                              "sha256": "<hex>"}}}
+//   bundles/<key>.prefab.glb  (the built-in ones also in the app's own bundle folder)
 //   previews/<key>.png
 #pragma once
 

@@ -107,8 +107,38 @@ void writeLookSheets(const std::filesystem::path& folder) {
                      renderPreview(scene, camera, {.systemLight = !character.disableSystemLight}));
         }
     }
-    (void)hats;
-    (void)faceThings;
+    // Every character in every accessory, as the loader places them: at the slot's socket.
+    for (std::size_t c = 0; c < characters.size(); ++c) {
+        const auto& character = characters[c];
+        const Model* body = character.complete ? nullptr : &bodies[c % bodies.size()].model;
+        Image sheet{.width = kTile * 4, .height = kTile};
+        sheet.rgba.assign(static_cast<std::size_t>(sheet.width) * sheet.height * 4, 255);
+        for (std::size_t h = 0; h <= hats.size(); ++h) {
+            const Pose pose = lookingAtViewer();
+            std::vector<Placement> scene{{.model = &character.model, .pose = pose}};
+            if (body)
+                scene.push_back({.model = body});
+            if (h < hats.size())
+                scene.push_back({.model = &hats[h].model,
+                                 .world = nodeWorld(character.model, glm::mat4(1), pose, kHatSocket)});
+            const glm::mat4 face = nodeWorld(character.model, glm::mat4(1), pose, kFaceSocket);
+            if (h == 0 || h == 3)
+                scene.push_back({.model = &faceThings[0].model, .world = face});
+            if (h >= 1) {
+                scene.push_back({.model = &faceThings[1].model, .world = face});
+                scene.push_back({.model = &faceThings[2].model, .world = face});
+            }
+            const glm::quat around = degreesAbout(h % 2 == 0 ? 0.0f : 25.0f, {0, 1, 0});
+            PreviewCamera camera{.position = glm::vec3(0, 0.12f, 0) + around * glm::vec3(0, 0, -0.85f),
+                                 .rotation = around,
+                                 .verticalFov = 30,
+                                 .width = kTile,
+                                 .height = kTile};
+            blit(sheet, renderPreview(scene, camera, {.systemLight = !character.disableSystemLight}),
+                 kTile * int(h), 0);
+        }
+        writePng(folder / fmt::format("{}-dressed.png", character.key), sheet);
+    }
 }
 
 } // namespace pelmora::catalogue

@@ -112,6 +112,29 @@ void drawTriangle(Target& target, const Vertex& a, const Vertex& b, const Vertex
 
 } // namespace
 
+namespace {
+
+bool findWorld(const Node& node, const glm::mat4& parent, const Pose& pose, const std::string& name,
+               glm::mat4& out) {
+    const glm::mat4 world = parent * localMatrix(node, pose);
+    if (node.name == name) {
+        out = world;
+        return true;
+    }
+    for (const auto& child : node.children)
+        if (findWorld(child, world, pose, name, out))
+            return true;
+    return false;
+}
+
+} // namespace
+
+glm::mat4 nodeWorld(const Model& model, const glm::mat4& world, const Pose& pose, const std::string& name) {
+    glm::mat4 out(1);
+    findWorld(model.root, world, pose, name, out);
+    return out;
+}
+
 Pose lookingAtViewer() {
     return Pose{.rotations = {{"Head", glm::quat(1, 0, 0, 0)}}};
 }

@@ -53,6 +53,9 @@ struct PosedMesh {
 };
 std::vector<PosedMesh> poseModel(const Model& model, const glm::mat4& world, const Pose& pose);
 
+// Where a named node of the posed model lies; the identity when there is no such node.
+glm::mat4 nodeWorld(const Model& model, const glm::mat4& world, const Pose& pose, const std::string& name);
+
 // Pixels are RGBA, rows from the top down.
 Image renderPreview(const std::vector<Placement>& placements, const PreviewCamera& camera,
                     const PreviewLight& light, glm::vec4 background = glm::vec4(0.93f, 0.94f, 0.97f, 1));
