@@ -208,8 +208,7 @@ Character shark() {
         const Field body = smoothUnion(ellipsoid({0, -0.12f, -0.02f}, {0.115f, 0.17f, 0.11f}),
                                        ellipsoid({0, -0.28f, -0.02f}, {0.1f, 0.07f, 0.1f}), 0.05f);
         const auto colour = [=](glm::vec3 p) {
-            return glm::mix(top, belly,
-                            smoothstep(-0.04f, 0.04f, p.z) * smoothstep(0.05f, -0.02f, p.y + 0.0f));
+            return glm::mix(top, belly, smoothstep(0.035f, 0.065f, p.z - 0.55f * std::abs(p.x)));
         };
         avatar.add(model.meshNode(
             "FinnBody",
