@@ -556,12 +556,12 @@ std::vector<MakeUp> buildMakeUp() {
          Material{
              .name = "Pearl", .baseColour = {1.0f, 0.97f, 0.98f, 1}, .metallic = 0.15f, .roughness = 0.3f}});
     out.push_back({"m002_sunny", "Sunny", false,
-                   Material{.name = "Sunny", .baseColour = {1.0f, 0.88f, 0.62f, 1}, .roughness = 0.55f}});
+                   Material{.name = "Sunny", .baseColour = {1.0f, 0.84f, 0.5f, 1}, .roughness = 0.55f}});
     const auto cheeks = [](glm::vec2 uv) {
         float a = 0;
         for (float cx : {0.2f, 0.8f}) {
-            const glm::vec2 d = (uv - glm::vec2(cx, 0.62f)) / glm::vec2(0.11f, 0.075f);
-            a = std::max(a, 0.65f * std::exp(-glm::dot(d, d) * 1.5f));
+            const glm::vec2 d = (uv - glm::vec2(cx, 0.62f)) / glm::vec2(0.13f, 0.09f);
+            a = std::max(a, 0.85f * std::exp(-glm::dot(d, d) * 1.2f));
         }
         return a;
     };

@@ -235,12 +235,13 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
     }
 
     auto characters = buildCharacters();
-    const Model& sampleHead = characters[1].model;
+    // Make-up shows best on the white bunny.
+    const Character& sample = characters[3];
     std::vector<Json> tones, paints;
     for (const auto& makeUp : buildMakeUp()) {
         const auto written =
             catalogue.bundle("Materials", makeUp.key, encodeMaterialBundle(makeUp.material),
-                             swatch(makeUp.material, sampleHead, characters[1].skinNode, size), false);
+                             swatch(makeUp.material, sample.model, sample.skinNode, size), false);
         (makeUp.overlay ? paints : tones)
             .push_back(asset(written, makeUp.title, makeUpCategory, makeUp.overlay ? paintKind : toneKind,
                              nullptr, nullptr));

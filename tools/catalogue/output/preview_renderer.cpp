@@ -90,7 +90,8 @@ void drawTriangle(Target& target, const Vertex& a, const Vertex& b, const Vertex
                 continue;
             const float z = 1 / (wa * inverseDepth.x + wb * inverseDepth.y + wc * inverseDepth.z);
             const std::size_t index = static_cast<std::size_t>(y) * target.width + x;
-            if (z >= target.depth[index])
+            // What blends over a surface is often that same surface again, so it may lie a hair behind.
+            if (z >= target.depth[index] * (blend ? 1.0005f : 1.0f))
                 continue;
             wa *= inverseDepth.x * z;
             wb *= inverseDepth.y * z;
