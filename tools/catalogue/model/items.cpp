@@ -551,10 +551,11 @@ Image overlay(const std::function<float(glm::vec2)>& alpha, glm::vec3 colour) {
 
 std::vector<MakeUp> buildMakeUp() {
     std::vector<MakeUp> out;
-    out.push_back(
-        {"m001_pearl", "Pearl", false,
-         Material{
-             .name = "Pearl", .baseColour = {1.0f, 0.97f, 0.98f, 1}, .metallic = 0.15f, .roughness = 0.3f}});
+    out.push_back({"m001_lavender", "Lavender", false,
+                   Material{.name = "Lavender",
+                            .baseColour = {0.74f, 0.7f, 1.0f, 1},
+                            .metallic = 0.15f,
+                            .roughness = 0.3f}});
     out.push_back({"m002_sunny", "Sunny", false,
                    Material{.name = "Sunny", .baseColour = {1.0f, 0.84f, 0.5f, 1}, .roughness = 0.55f}});
     const auto cheeks = [](glm::vec2 uv) {
