@@ -45,13 +45,21 @@ function(pelmora_development_program target folder)
 endfunction()
 
 # CTest runs each test in a process of its own, so tests may use the app's singletons freely.
+# pelmora_test(name [DRAWS] ...): DRAWS marks tests that draw with OpenGL. The software renderer
+# leaks a few blocks at exit and unloads its driver before the leak check could name it, so leaks
+# are not checked there; the other sanitizers are.
 function(pelmora_test target)
-  pelmora_development_program(${target} tests ${ARGN})
+  cmake_parse_arguments(test "DRAWS" "" "" ${ARGN})
+  pelmora_development_program(${target} tests ${test_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE test_support GTest::gmock GTest::gtest_main)
   # Test code takes far longer to optimise than to run.
   target_compile_options(${target} PRIVATE -O0)
+  set(environment "")
+  if(test_DRAWS)
+    set(environment ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES TIMEOUT 600 LABELS ${target})
+                       PROPERTIES TIMEOUT 600 LABELS ${target} ${environment})
 endfunction()
 
 # Benchmarks are built on request only, by the target `benchmarks`.

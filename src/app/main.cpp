@@ -13,11 +13,18 @@
 
 #include "app/options.h"
 #include "platform/base/app_paths.h"
+#include "platform/base/device_profile.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/base/main_queue.h"
 #include "platform/base/preferences.h"
 #include "platform/host/window.h"
+
+// The camera module asks the program how far the display is turned, so that the picture it reports
+// comes out upright.
+extern "C" __attribute__((visibility("default"))) int pelmora_display_rotation() {
+    return pelmora::DeviceProfile::current().displayRotation;
+}
 
 namespace pelmora::app {
 namespace {
@@ -37,6 +44,9 @@ void setUpFolders(const Options& options) {
 
 int run(const Options& options) {
     setUpFolders(options);
+    // The camera module reads its choice from the environment when it is first loaded.
+    if (!options.camera.empty())
+        setenv("PELMORA_CAMERA", options.camera.c_str(), 1);
     host::Window window({.width = options.width, .height = options.height});
     bool running = true;
     // Until the engine sets its own target frame rate, 60 frames a second.

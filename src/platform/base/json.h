@@ -7,6 +7,7 @@
 // This header brings in the JSON library; include it in .cpp files only.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -285,6 +286,23 @@ inline Json parseJsonText(std::string_view text) {
     } catch (const nlohmann::json::exception& error) {
         throw JsonError(std::string("not JSON: ") + error.what());
     }
+}
+
+// How deeply the value nests (a scalar is 1), counted without recursion, so that a hostile text
+// can be measured before anything recursive walks it.
+inline std::size_t nestingDepth(const Json& value) {
+    std::size_t deepest = 0;
+    std::vector<std::pair<const Json*, std::size_t>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [item, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        if (item->is_structured()) {
+            for (const auto& child : *item)
+                pending.emplace_back(&child, depth + 1);
+        }
+    }
+    return deepest;
 }
 
 template <class T>

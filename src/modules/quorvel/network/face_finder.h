@@ -79,8 +79,8 @@ inline constexpr int kLandmarkCount = 478; // 468 mesh points, then 5 for each i
 struct FoundFace {
     int id = 0;         // stable while the face stays followed; never reused in a session
     float presence = 0; // 0 … 1
-    // x right and y down in the upright (and mirrored) picture's pixels; z towards the camera is
-    // negative, in the same pixel scale as x.
+    // x right and y down in the upright (and mirrored) picture's pixels, pixel (i, j) spanning
+    // [i, i + 1) x [j, j + 1); z towards the camera is negative, in the same pixel scale as x.
     std::array<std::array<float, 3>, kLandmarkCount> landmarks{};
 };
 
