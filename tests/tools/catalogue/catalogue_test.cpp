@@ -82,11 +82,12 @@ void expectAccessorsInRange(const tinygltf::Model& model, const std::string& nam
 }
 
 TEST_F(Catalogue, EveryBundleReloadsWithItsAccessorsInRangeAndMatchesItsDigest) {
-    const Json content = json("catalogue/content.json");
+    const Json content = json("catalogue/addressable/content_catalog.json");
     ASSERT_EQ(content["bundles"].size(), 22u);
     for (const auto& [address, entry] : content["bundles"].items()) {
         const std::string location = entry["bundle"];
-        const auto file = path("catalogue/bundles") / location.substr(location.rfind('/') + 1);
+        EXPECT_EQ(location, address);
+        const auto file = path("catalogue/addressable/bundles") / location.substr(location.rfind('/') + 1);
         ASSERT_NE(location.find("/addressable/"), std::string::npos);
         const auto bytes = read(file);
         EXPECT_EQ(entry["sha256"], sha256(bytes)) << address;
@@ -94,11 +95,14 @@ TEST_F(Catalogue, EveryBundleReloadsWithItsAccessorsInRangeAndMatchesItsDigest) 
         expectAccessorsInRange(model, address);
     }
     for (const char* builtIn : {"a001_shark.prefab.glb", "bg_002_ocean.prefab.glb"}) {
-        EXPECT_EQ(read(path("bundles") / builtIn), read(path("catalogue/bundles") / builtIn));
+        EXPECT_EQ(read(path("bundles") / builtIn), read(path("catalogue/addressable/bundles") / builtIn));
     }
     // Every address in the listing is one the content catalogue gives a bundle.
-    for (const auto& character : json("catalogue/assets.json")) {
+    const Json listing = json("catalogue/catalogue.json");
+    for (const auto& character : listing["assets"]) {
         EXPECT_TRUE(content["bundles"].contains(character["addressable"].get<std::string>()));
+        if (!character.contains("slots"))
+            continue;
         for (const auto& slot : character["slots"])
             for (const auto& item : slot["loadableAssets"])
                 EXPECT_TRUE(content["bundles"].contains(item["addressable"].get<std::string>()));
@@ -106,7 +110,7 @@ TEST_F(Catalogue, EveryBundleReloadsWithItsAccessorsInRangeAndMatchesItsDigest) 
 }
 
 TEST_F(Catalogue, TheSharkCarriesItsRecipeSwingBonesAndNamedBlendShapes) {
-    const auto model = load(path("catalogue/bundles/a001_shark.prefab.glb"));
+    const auto model = load(path("catalogue/addressable/bundles/a001_shark.prefab.glb"));
     const auto& root = model.nodes[static_cast<std::size_t>(model.scenes[0].nodes[0])];
     ASSERT_TRUE(root.extras.Has("components"));
     const auto& retargeter = root.extras.Get("components").Get(0);
@@ -139,8 +143,19 @@ TEST_F(Catalogue, TheSharkCarriesItsRecipeSwingBonesAndNamedBlendShapes) {
 }
 
 TEST_F(Catalogue, TheListingOffersWhatTheIssueAsks) {
-    const Json assets = json("catalogue/assets.json");
-    std::map<std::string, int> kinds;
+    std::map<std::string, int> kinds, items;
+    Json assets = Json::array();
+    const Json listing = json("catalogue/catalogue.json");
+    for (const auto& asset : listing["assets"]) {
+        if (asset["slots"].is_array())
+            assets.push_back(asset);
+        else
+            ++items[asset["category"]["name"]];
+        EXPECT_TRUE(std::filesystem::exists(path("catalogue/previews") /
+                                            asset["preview"][0]["url"].get<std::string>()));
+    }
+    EXPECT_EQ(items,
+              (std::map<std::string, int>{{"scene", 4}, {"body", 3}, {"accessory", 6}, {"material", 4}}));
     std::set<std::string> ambient;
     bool ownLight = false;
     for (const auto& character : assets) {
@@ -157,8 +172,6 @@ TEST_F(Catalogue, TheListingOffersWhatTheIssueAsks) {
                 defaults += item["isDefault"].get<bool>();
                 if (!item["environmentLighting"].is_null())
                     ambient.insert(item["environmentLighting"]["source"]);
-                EXPECT_TRUE(std::filesystem::exists(path("catalogue/previews") /
-                                                    (item["name"].get<std::string>() + ".png")));
             }
             if (slot["exclusive"].get<bool>()) {
                 EXPECT_LE(defaults, 1);

@@ -76,7 +76,7 @@ struct Written {
 class Catalogue {
 public:
     explicit Catalogue(const CatalogueOptions& options) : options_(options) {
-        std::filesystem::create_directories(options.folder / "bundles");
+        std::filesystem::create_directories(options.folder / "addressable" / "bundles");
         std::filesystem::create_directories(options.folder / "previews");
         if (!options.builtInFolder.empty())
             std::filesystem::create_directories(options.builtInFolder);
@@ -85,20 +85,21 @@ public:
     Written bundle(const std::string& kind, const std::string& key, const std::vector<std::uint8_t>& bytes,
                    const Image& preview, bool builtIn) {
         const std::string file = key + ".prefab.glb";
-        writeFile(options_.folder / "bundles" / file, bytes);
+        writeFile(options_.folder / "addressable" / "bundles" / file, bytes);
         if (builtIn && !options_.builtInFolder.empty())
             writeFile(options_.builtInFolder / file, bytes);
         writePng(options_.folder / "previews" / (key + ".png"), preview);
-        const std::string address = fmt::format("{}/{}.prefab", kind, key);
-        content_[address] =
-            Json{{"bundle", fmt::format("{}/addressable/bundles/{}", options_.baseAddress, file)},
-                 {"sha256", sha256(bytes)}};
-        return {key, address, fmt::format("{}/previews/{}.png", options_.baseAddress, key)};
+        // The app's address hook turns this into the server's own address, with the user's token.
+        const std::string address = fmt::format("{}/addressable/bundles/{}", options_.baseAddress, file);
+        content_[address] = Json{{"bundle", address}, {"sha256", sha256(bytes)}, {"kind", kind}};
+        return {key, address, key + ".png"};
     }
 
     void finish(const Json& assets) {
-        std::ofstream(options_.folder / "assets.json") << assets.dump(2) << "\n";
-        std::ofstream(options_.folder / "content.json") << Json{{"bundles", content_}}.dump(2) << "\n";
+        std::ofstream(options_.folder / "catalogue.json")
+            << Json{{"assets", assets}, {"tags", Json::array()}}.dump(2) << "\n";
+        std::ofstream(options_.folder / "addressable" / "content_catalog.json")
+            << Json{{"bundles", content_}}.dump(2) << "\n";
     }
 
 private:
@@ -249,6 +250,7 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
 
     const Framing portrait = portraitFraming(), landscape = landscapeFraming();
     Json list = Json::array();
+    Json everyCharacter = Json::array(), heads = Json::array();
     int slotId = 1000;
     for (std::size_t c = 0; c < characters.size(); ++c) {
         const auto& character = characters[c];
@@ -302,7 +304,20 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
         slots.push_back(
             slot(makeUpCategory, paintKind, character.skinNode, paints, c == 3 ? 0 : -1, false, false));
         a["slots"] = slots;
+        everyCharacter.push_back(a["id"]);
+        if (!character.complete)
+            heads.push_back(a["id"]);
         list.push_back(a);
+    }
+    // Every item is listed too, for its own tab, on the pages of the characters that offer it.
+    for (const auto* items : {&scenes, &hats, &faceThings, &tones, &paints})
+        for (Json item : *items) {
+            item["characters"] = everyCharacter;
+            list.push_back(item);
+        }
+    for (Json item : bodies) {
+        item["characters"] = heads;
+        list.push_back(item);
     }
     catalogue.finish(list);
     summary.bundles = int(scenes.size() + bodies.size() + hats.size() + faceThings.size() + tones.size() +

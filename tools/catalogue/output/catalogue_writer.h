@@ -1,12 +1,14 @@
-// Writes the whole catalogue into a folder: the bundles, their preview pictures, the server's
-// listing of assets and the content catalogue that gives each address its bundle and SHA-256.
+// Writes the whole catalogue into a folder, laid out as the local server serves it:
 //
-//   assets.json            the listing: every character, with its slots and what they offer
-//   content.json           {"bundles": {"<Kind>/<key>.prefab": {"bundle":
-//   "<base>/addressable/bundles/<key>.prefab.glb",
-//                                                              "sha256": "<hex>"}}}
-//   bundles/<key>.prefab.glb  (the built-in ones also in the app's own bundle folder)
+//   catalogue.json                    {"assets": [...], "tags": []}: every character with its
+//                                     slots and what they offer, then every item on its own
+//   addressable/content_catalog.json  {"bundles": {address: {"bundle", "sha256", "kind"}}}
+//   addressable/bundles/<key>.prefab.glb
 //   previews/<key>.png
+//
+// Bundle addresses are whole (base address, "/addressable/bundles/", file), so that the app's
+// address hook sends them to its own server; preview addresses are relative to previews/, which
+// the server makes whole. The two built-in bundles are also written into the app's bundle folder.
 #pragma once
 
 #include <filesystem>
@@ -17,7 +19,7 @@ namespace pelmora::catalogue {
 struct CatalogueOptions {
     std::filesystem::path folder;
     std::filesystem::path builtInFolder; // where the app's own two bundles go; empty for none
-    std::string baseAddress = "http://127.0.0.1:8080";
+    std::string baseAddress = "http://catalogue.pelmora";
     int previewSize = 256;
 };
 
