@@ -164,7 +164,7 @@ Character shark() {
                       .colour = colour,
                       .low = {-0.15f, -0.02f, -0.15f},
                       .high = {0.15f, 0.22f, 0.16f},
-                      .cellSize = 0.0072f,
+                      .cellSize = 0.0062f,
                       .eyes = {.spacing = 0.056f,
                                .height = 0.128f,
                                .radius = 0.03f,
@@ -176,7 +176,7 @@ Character shark() {
                       .mouth = {.height = 0.058f,
                                 .halfWidth = 0.058f,
                                 .smile = 0.014f,
-                                .gap = 0.0088f,
+                                .gap = 0.0078f,
                                 .teeth = Teeth::Shark},
                       .brows = {.lift = 0.011f,
                                 .length = 0.036f,
@@ -314,7 +314,7 @@ Character cat() {
                  .colour = colour,
                  .low = {-0.14f, -0.01f, -0.12f},
                  .high = {0.14f, 0.22f, 0.14f},
-                 .cellSize = 0.007f,
+                 .cellSize = 0.0062f,
                  .eyes = {.spacing = 0.047f,
                           .height = 0.112f,
                           .radius = 0.027f,
@@ -323,7 +323,7 @@ Character cat() {
                           .pupilAngle = 24,
                           .upperLid = 30,
                           .lowerLid = -40},
-                 .mouth = {.height = 0.058f, .halfWidth = 0.03f, .smile = 0.007f, .gap = 0.0086f},
+                 .mouth = {.height = 0.058f, .halfWidth = 0.03f, .smile = 0.007f, .gap = 0.0076f},
                  .brows = {.lift = 0.009f, .length = 0.028f, .thickness = 0.0065f, .colour = stripe * 0.8f}};
     d.face.brows.colour.a = 1;
     d.recipe = {.jaw = 1.0f};
@@ -335,14 +335,14 @@ Character cat() {
     d.bodyExtras = [=](Model& model, Node& avatar) {
         const Field body = torso(0.1f, 0.095f);
         const auto colour = [=](glm::vec3 p) {
-            if (p.y > -0.02f)
-                return fur;
+            const float neck = smoothstep(-0.035f, -0.015f, p.y);
             if (p.y < -0.2f && std::abs(p.x) > 0.095f)
                 return cream; // paws
             // Two broad stripes, soft at their edges.
             const float band = 0.5f + 0.5f * std::sin((p.y + 0.08f) * 45);
-            return glm::mix(rgb(0.97f, 0.97f, 0.95f), rgb(0.32f, 0.48f, 0.78f),
-                            smoothstep(0.35f, 0.65f, band));
+            const glm::vec4 shirt =
+                glm::mix(rgb(0.97f, 0.97f, 0.95f), rgb(0.32f, 0.48f, 0.78f), smoothstep(0.35f, 0.65f, band));
+            return glm::mix(shirt, fur, neck);
         };
         avatar.add(model.meshNode(
             "MochiBody",
@@ -368,7 +368,7 @@ Character ghost() {
         .colour = colour,
         .low = {-0.14f, -0.03f, -0.13f},
         .high = {0.14f, 0.23f, 0.13f},
-        .cellSize = 0.0072f,
+        .cellSize = 0.0062f,
         .eyes = {.spacing = 0.045f,
                  .height = 0.1f,
                  .radius = 0.029f,
@@ -377,7 +377,7 @@ Character ghost() {
                  .pupilAngle = 30,
                  .upperLid = 38,
                  .lowerLid = -44},
-        .mouth = {.height = 0.05f, .halfWidth = 0.024f, .smile = 0.005f, .gap = 0.0086f},
+        .mouth = {.height = 0.05f, .halfWidth = 0.024f, .smile = 0.005f, .gap = 0.0076f},
         .brows = {.lift = 0.012f, .length = 0.024f, .thickness = 0.006f, .colour = rgb(0.55f, 0.55f, 0.75f)},
         .mouthInside = rgb(0.3f, 0.12f, 0.3f)};
     d.skin = Material{.name = "Glow", .emissive = glm::vec3(0.3f, 0.32f, 0.42f), .roughness = 0.5f};
@@ -438,7 +438,7 @@ Character bunny() {
         .colour = colour,
         .low = {-0.13f, -0.01f, -0.12f},
         .high = {0.13f, 0.22f, 0.13f},
-        .cellSize = 0.007f,
+        .cellSize = 0.0062f,
         .eyes = {.spacing = 0.043f,
                  .height = 0.11f,
                  .radius = 0.026f,
@@ -448,7 +448,7 @@ Character bunny() {
                  .upperLid = 34,
                  .lowerLid = -42},
         .mouth =
-            {.height = 0.058f, .halfWidth = 0.027f, .smile = 0.006f, .gap = 0.0086f, .teeth = Teeth::Buck},
+            {.height = 0.058f, .halfWidth = 0.027f, .smile = 0.006f, .gap = 0.0076f, .teeth = Teeth::Buck},
         .brows = {.lift = 0.01f, .length = 0.026f, .thickness = 0.006f, .colour = rgb(0.72f, 0.6f, 0.56f)}};
     d.recipe = {.jaw = 0.9f};
     d.hatScale = 0.95f;
@@ -481,7 +481,7 @@ Character panda() {
                       .colour = colour,
                       .low = {-0.14f, -0.01f, -0.12f},
                       .high = {0.14f, 0.22f, 0.14f},
-                      .cellSize = 0.007f,
+                      .cellSize = 0.0062f,
                       .eyes = {.spacing = 0.05f,
                                .height = 0.108f,
                                .radius = 0.022f,
@@ -490,7 +490,7 @@ Character panda() {
                                .pupilAngle = 30,
                                .upperLid = 32,
                                .lowerLid = -40},
-                      .mouth = {.height = 0.058f, .halfWidth = 0.028f, .smile = 0.007f, .gap = 0.0086f},
+                      .mouth = {.height = 0.058f, .halfWidth = 0.028f, .smile = 0.007f, .gap = 0.0076f},
                       .brows = {.lift = 0.02f, .length = 0.02f, .thickness = 0.007f, .colour = black}};
     d.recipe = {.jaw = 1.0f};
     d.hatScale = 1.0f;

@@ -50,7 +50,7 @@ struct FaceSpec {
     std::function<glm::vec4(glm::vec3)> colour; // the skin's colour at a point of the surface
     glm::vec3 low, high;                        // a box that holds the head
     float cellSize = 0.006f;
-    std::size_t triangles = 4600; // of the head, before lids and brows
+    std::size_t triangles = 4300; // of the head, before lids and brows
     EyeSpec eyes;
     MouthSpec mouth;
     BrowSpec brows;

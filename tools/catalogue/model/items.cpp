@@ -20,11 +20,17 @@ glm::vec4 rgb(float r, float g, float b) {
 }
 
 Mesh meshed(const Field& shape, glm::vec3 low, glm::vec3 high, float cell,
-            const std::function<glm::vec4(glm::vec3)>& colour, std::size_t triangles = 1800) {
+            const std::function<glm::vec4(glm::vec3)>& colour, std::size_t triangles = 1300) {
     Mesh mesh = meshField(shape, low, high, {.cellSize = cell, .targetTriangles = triangles});
     for (std::size_t i = 0; i < mesh.vertexCount(); ++i)
         mesh.colours[i] = colour(mesh.positions[i]);
     return mesh;
+}
+
+// Scenery is seen large and behind everything, and may take more triangles than what is worn.
+Mesh meshedProp(const Field& shape, glm::vec3 low, glm::vec3 high, float cell,
+                const std::function<glm::vec4(glm::vec3)>& colour, std::size_t triangles = 3500) {
+    return meshed(shape, low, high, cell, colour, triangles);
 }
 
 Material plain(std::string name, float roughness = 0.7f) {
@@ -49,7 +55,7 @@ Item body(std::string key, std::string title, const Field& extra,
     Node turn{.name = "Avatar", .rotation = degreesAbout(180, {0, 1, 0})};
     turn.add(item.model.meshNode(
         item.title + "Mesh",
-        meshed(shape, {-0.17f, kBodyBottom, -0.12f}, {0.17f, 0.06f, 0.13f}, 0.009f, colour, 3000),
+        meshed(shape, {-0.17f, kBodyBottom, -0.12f}, {0.17f, 0.06f, 0.13f}, 0.009f, colour, 2600),
         plain("Cloth", 0.85f)));
     item.model.root = Node{.name = item.title};
     item.model.root.add(std::move(turn));
@@ -240,13 +246,13 @@ std::vector<Item> buildFaceAccessories() {
     }
     {
         // A star sticker on the face's left cheek.
-        const glm::vec3 centre(-0.055f, -0.045f, -0.012f);
+        const glm::vec3 centre(-0.048f, -0.037f, -0.016f);
         const Field star = [=](glm::vec3 p) {
             const glm::vec3 q = p - centre;
             const float a = std::atan2(q.y, q.x);
             const float r = glm::length(glm::vec2(q.x, q.y));
             const float edge = 0.011f + 0.006f * std::cos(5 * (a - std::numbers::pi_v<float> / 2));
-            return std::max(r - edge, std::abs(q.z) - 0.006f) - 0.0015f;
+            return std::max(r - edge, std::abs(q.z) - 0.009f) - 0.0015f;
         };
         out.push_back(accessory("y003_star", "StarSticker",
                                 meshed(star, centre - glm::vec3(0.03f), centre + glm::vec3(0.03f), 0.0024f,
@@ -372,14 +378,15 @@ std::vector<Item> buildScenes() {
         props = unite(props, ellipsoid({-0.9f, kFloor, 1.4f}, {0.35f, 0.2f, 0.25f}));
         props = unite(props, ellipsoid({1.0f, kFloor, 1.6f}, {0.3f, 0.25f, 0.2f}));
         m.root.add(m.meshNode("Reef",
-                              meshed(props, {-1.8f, kFloor - 0.01f, 0.7f}, {1.8f, 1.3f, 2.0f}, 0.03f,
-                                     [](glm::vec3 p) {
-                                         if (p.y > kFloor + 0.75f)
-                                             return rgb(0.85f, 0.95f, 1.0f);
-                                         if (p.y < kFloor + 0.22f && std::abs(std::abs(p.x) - 0.95f) < 0.4f)
-                                             return rgb(0.95f, 0.55f, 0.5f);
-                                         return rgb(0.3f, 0.75f, 0.5f);
-                                     }),
+                              meshedProp(props, {-1.8f, kFloor - 0.01f, 0.7f}, {1.8f, 1.3f, 2.0f}, 0.03f,
+                                         [](glm::vec3 p) {
+                                             if (p.y > kFloor + 0.75f)
+                                                 return rgb(0.85f, 0.95f, 1.0f);
+                                             if (p.y < kFloor + 0.22f &&
+                                                 std::abs(std::abs(p.x) - 0.95f) < 0.4f)
+                                                 return rgb(0.95f, 0.55f, 0.5f);
+                                             return rgb(0.3f, 0.75f, 0.5f);
+                                         }),
                               Material{.name = "Reef", .roughness = 0.8f}));
         out.push_back(std::move(s));
     }
@@ -420,21 +427,21 @@ std::vector<Item> buildScenes() {
             flowers = unite(flowers, sphere(at, 0.035f));
         }
         m.root.add(m.meshNode("Hills",
-                              meshed(hills, {-3.5f, kFloor - 0.02f, 2.1f}, {3.6f, 0.6f, 4.3f}, 0.1f,
-                                     [](glm::vec3) { return rgb(0.45f, 0.75f, 0.4f); }),
+                              meshedProp(hills, {-3.5f, kFloor - 0.02f, 2.1f}, {3.6f, 0.6f, 4.3f}, 0.1f,
+                                         [](glm::vec3) { return rgb(0.45f, 0.75f, 0.4f); }),
                               Material{.name = "Hills", .roughness = 1}));
         m.root.add(m.meshNode("Clouds",
-                              meshed(clouds, {-2.0f, 0.6f, 2.3f}, {1.5f, 1.3f, 2.9f}, 0.035f,
-                                     [](glm::vec3) { return rgb(1, 1, 1); }),
+                              meshedProp(clouds, {-2.0f, 0.6f, 2.3f}, {1.5f, 1.3f, 2.9f}, 0.035f,
+                                         [](glm::vec3) { return rgb(1, 1, 1); }),
                               Material{.name = "Cloud", .emissive = glm::vec3(0.2f), .roughness = 1}));
-        m.root.add(
-            m.meshNode("Flowers",
-                       meshed(flowers, {-1.8f, kFloor - 0.03f, 0.4f}, {1.8f, kFloor + 0.1f, 1.7f}, 0.02f,
-                              [](glm::vec3 p) {
-                                  return std::fmod(std::abs(p.x) * 7, 1.0f) < 0.5f ? rgb(1.0f, 0.9f, 0.35f)
-                                                                                   : rgb(0.98f, 0.5f, 0.65f);
-                              }),
-                       Material{.name = "Flower", .roughness = 0.8f}));
+        m.root.add(m.meshNode(
+            "Flowers",
+            meshedProp(flowers, {-1.8f, kFloor - 0.03f, 0.4f}, {1.8f, kFloor + 0.1f, 1.7f}, 0.02f,
+                       [](glm::vec3 p) {
+                           return std::fmod(std::abs(p.x) * 7, 1.0f) < 0.5f ? rgb(1.0f, 0.9f, 0.35f)
+                                                                            : rgb(0.98f, 0.5f, 0.65f);
+                       }),
+            Material{.name = "Flower", .roughness = 0.8f}));
         out.push_back(std::move(s));
     }
     {
@@ -454,21 +461,21 @@ std::vector<Item> buildScenes() {
             stars = unite(stars, sphere(at, 0.012f + 0.01f * float(k % 3)));
         }
         m.root.add(m.meshNode("Stars",
-                              meshed(stars, {-2.8f, -0.7f, 2.4f}, {2.8f, 1.9f, 3.6f}, 0.014f,
-                                     [](glm::vec3) { return rgb(1, 0.97f, 0.85f); }),
+                              meshedProp(stars, {-2.8f, -0.7f, 2.4f}, {2.8f, 1.9f, 3.6f}, 0.014f,
+                                         [](glm::vec3) { return rgb(1, 0.97f, 0.85f); }),
                               Material{.name = "Star", .emissive = glm::vec3(0.9f), .roughness = 1}));
         const Field planet = sphere({1.3f, 0.75f, 2.8f}, 0.4f);
         const Field ring = rotated(torus({1.3f, 0.75f, 2.8f}, 0.62f, 0.03f), {1.3f, 0.75f, 2.8f},
                                    degreesAbout(20, {0, 0, 1}));
         m.root.add(m.meshNode(
             "Planet",
-            meshed(unite(planet, ring), {0.5f, 0.2f, 2.2f}, {2.1f, 1.3f, 3.4f}, 0.045f,
-                   [](glm::vec3 p) {
-                       return std::abs(glm::length(p - glm::vec3(1.3f, 0.75f, 2.8f)) - 0.4f) < 0.05f
-                                  ? (std::fmod(p.y * 10 + 5, 1.0f) < 0.5f ? rgb(0.95f, 0.6f, 0.45f)
-                                                                          : rgb(0.98f, 0.75f, 0.5f))
-                                  : rgb(0.8f, 0.75f, 0.95f);
-                   }),
+            meshedProp(unite(planet, ring), {0.5f, 0.2f, 2.2f}, {2.1f, 1.3f, 3.4f}, 0.045f,
+                       [](glm::vec3 p) {
+                           return std::abs(glm::length(p - glm::vec3(1.3f, 0.75f, 2.8f)) - 0.4f) < 0.05f
+                                      ? (std::fmod(p.y * 10 + 5, 1.0f) < 0.5f ? rgb(0.95f, 0.6f, 0.45f)
+                                                                              : rgb(0.98f, 0.75f, 0.5f))
+                                      : rgb(0.8f, 0.75f, 0.95f);
+                       }),
             Material{.name = "Planet", .emissive = glm::vec3(0.15f), .roughness = 0.9f}));
         m.root.add(m.meshNode("Moon",
                               ground(6, kFloor,
@@ -508,21 +515,21 @@ std::vector<Item> buildScenes() {
         }
         sweets = unite(sweets, smoothUnion(cylinder({0.0f, kFloor + 0.12f, 2.2f}, 0.35f, 0.12f, 0.04f),
                                            sphere({0.0f, kFloor + 0.3f, 2.2f}, 0.06f), 0.02f));
-        m.root.add(
-            m.meshNode("Sweets",
-                       meshed(sweets, {-1.2f, kFloor - 0.02f, 1.2f}, {1.25f, kFloor + 1.15f, 2.6f}, 0.028f,
-                              [](glm::vec3 p) {
-                                  if (p.y > kFloor + 0.27f && p.z > 2.0f)
-                                      return rgb(0.9f, 0.15f, 0.25f);
-                                  if (p.z > 1.9f)
-                                      return rgb(0.98f, 0.88f, 0.8f);
-                                  if (p.y < kFloor + 0.85f)
-                                      return rgb(0.98f, 0.98f, 0.98f);
-                                  return std::fmod(std::atan2(p.y - kFloor - 0.95f, p.x) * 3 + 20, 2.0f) < 1
-                                             ? rgb(0.45f, 0.75f, 0.98f)
-                                             : rgb(0.98f, 0.55f, 0.7f);
-                              }),
-                       Material{.name = "Candy", .roughness = 0.3f}));
+        m.root.add(m.meshNode(
+            "Sweets",
+            meshedProp(sweets, {-1.2f, kFloor - 0.02f, 1.2f}, {1.25f, kFloor + 1.15f, 2.6f}, 0.028f,
+                       [](glm::vec3 p) {
+                           if (p.y > kFloor + 0.27f && p.z > 2.0f)
+                               return rgb(0.9f, 0.15f, 0.25f);
+                           if (p.z > 1.9f)
+                               return rgb(0.98f, 0.88f, 0.8f);
+                           if (p.y < kFloor + 0.85f)
+                               return rgb(0.98f, 0.98f, 0.98f);
+                           return std::fmod(std::atan2(p.y - kFloor - 0.95f, p.x) * 3 + 20, 2.0f) < 1
+                                      ? rgb(0.45f, 0.75f, 0.98f)
+                                      : rgb(0.98f, 0.55f, 0.7f);
+                       }),
+            Material{.name = "Candy", .roughness = 0.3f}));
         out.push_back(std::move(s));
     }
     return out;
