@@ -115,8 +115,10 @@ TEST_F(Catalogue, TheSharkCarriesItsRecipeSwingBonesAndNamedBlendShapes) {
     ASSERT_TRUE(root.extras.Has("components"));
     const auto& retargeter = root.extras.Get("components").Get(0);
     EXPECT_EQ(retargeter.Get("type").Get<std::string>(), "QuorvelRetargeter");
-    EXPECT_NE(retargeter.Get("recipe").Get<std::string>().find("rotate HeadPose Avatar/Neck/Head"),
-              std::string::npos);
+    EXPECT_NE(
+        retargeter.Get("settings").Get("recipe").Get<std::string>().find("rotate HeadPose Avatar/Neck/Head"),
+        std::string::npos);
+    EXPECT_TRUE(retargeter.Get("settings").Get("RotateHead180").Get<bool>());
 
     std::set<std::string> swinging;
     std::set<std::string> names;
@@ -124,8 +126,15 @@ TEST_F(Catalogue, TheSharkCarriesItsRecipeSwingBonesAndNamedBlendShapes) {
         names.insert(node.name);
         if (node.extras.Has("components"))
             for (std::size_t i = 0; i < node.extras.Get("components").ArrayLen(); ++i)
-                if (node.extras.Get("components").Get(int(i)).Get("type").Get<std::string>() == "SwingBone")
+                if (node.extras.Get("components").Get(int(i)).Get("type").Get<std::string>() == "SwingBone") {
                     swinging.insert(node.name);
+                    EXPECT_GT(node.extras.Get("components")
+                                  .Get(int(i))
+                                  .Get("settings")
+                                  .Get("drag")
+                                  .GetNumberAsDouble(),
+                              0);
+                }
     }
     EXPECT_EQ(swinging, (std::set<std::string>{"DorsalFin", "Fin_L", "Fin_R", "Tail"}));
     for (const char* needed :

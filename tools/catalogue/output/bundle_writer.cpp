@@ -206,12 +206,10 @@ public:
         if (!n.components.empty()) {
             nlohmann::ordered_json components = nlohmann::ordered_json::array();
             for (const auto& c : n.components) {
-                nlohmann::ordered_json entry{{"type", c.type}};
-                const auto settings =
-                    nlohmann::ordered_json::parse(c.settingsJson.empty() ? "{}" : c.settingsJson);
-                for (const auto& [key, value] : settings.items())
-                    entry[key] = value;
-                components.push_back(entry);
+                components.push_back(nlohmann::ordered_json{
+                    {"type", c.type},
+                    {"settings",
+                     nlohmann::ordered_json::parse(c.settingsJson.empty() ? "{}" : c.settingsJson)}});
             }
             out.extras = toValue(nlohmann::ordered_json{{"components", components}});
         }
