@@ -501,9 +501,8 @@ std::vector<Item> buildScenes() {
             m.meshNode("Floor",
                        ground(6, kFloor,
                               [](glm::vec3 p) {
-                                  const bool check =
-                                      (int(std::floor(p.x * 2.5f)) + int(std::floor(p.z * 2.5f))) % 2 == 0;
-                                  return check ? rgb(0.98f, 0.95f, 0.9f) : rgb(0.75f, 0.55f, 0.45f);
+                                  return glm::mix(rgb(0.98f, 0.9f, 0.86f), rgb(0.82f, 0.62f, 0.58f),
+                                                  smoothstep(0.5f, 5.0f, glm::length(p)));
                               }),
                        Material{.name = "Tiles", .roughness = 0.6f}));
         Field sweets = [](glm::vec3) { return 1.0f; };
