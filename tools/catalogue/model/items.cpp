@@ -465,11 +465,11 @@ std::vector<Item> buildScenes() {
                                          [](glm::vec3) { return rgb(1, 0.97f, 0.85f); }),
                               Material{.name = "Star", .emissive = glm::vec3(0.9f), .roughness = 1}));
         const Field planet = sphere({1.3f, 0.75f, 2.8f}, 0.4f);
-        const Field ring = rotated(torus({1.3f, 0.75f, 2.8f}, 0.62f, 0.03f), {1.3f, 0.75f, 2.8f},
+        const Field ring = rotated(torus({1.3f, 0.75f, 2.8f}, 0.64f, 0.05f), {1.3f, 0.75f, 2.8f},
                                    degreesAbout(20, {0, 0, 1}));
         m.root.add(m.meshNode(
             "Planet",
-            meshedProp(unite(planet, ring), {0.5f, 0.2f, 2.2f}, {2.1f, 1.3f, 3.4f}, 0.045f,
+            meshedProp(unite(planet, ring), {0.5f, 0.2f, 2.2f}, {2.1f, 1.3f, 3.4f}, 0.028f,
                        [](glm::vec3 p) {
                            return std::abs(glm::length(p - glm::vec3(1.3f, 0.75f, 2.8f)) - 0.4f) < 0.05f
                                       ? (std::fmod(p.y * 10 + 5, 1.0f) < 0.5f ? rgb(0.95f, 0.6f, 0.45f)
@@ -497,14 +497,13 @@ std::vector<Item> buildScenes() {
                                            return stripe ? rgb(1.0f, 0.82f, 0.88f) : rgb(1.0f, 0.92f, 0.94f);
                                        }),
                               Material{.name = "Wallpaper", .roughness = 1}));
-        m.root.add(
-            m.meshNode("Floor",
-                       ground(6, kFloor,
-                              [](glm::vec3 p) {
-                                  return glm::mix(rgb(0.98f, 0.9f, 0.86f), rgb(0.82f, 0.62f, 0.58f),
-                                                  smoothstep(0.5f, 5.0f, glm::length(p)));
-                              }),
-                       Material{.name = "Tiles", .roughness = 0.6f}));
+        m.root.add(m.meshNode("Floor",
+                              ground(6, kFloor,
+                                     [](glm::vec3 p) {
+                                         return glm::mix(rgb(0.98f, 0.9f, 0.86f), rgb(0.82f, 0.62f, 0.58f),
+                                                         smoothstep(0.5f, 5.0f, glm::length(p)));
+                                     }),
+                              Material{.name = "Tiles", .roughness = 0.6f}));
         Field sweets = [](glm::vec3) { return 1.0f; };
         for (int k = 0; k < 2; ++k) {
             const float x = k == 0 ? -0.9f : 0.95f;
