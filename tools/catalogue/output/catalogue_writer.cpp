@@ -76,6 +76,9 @@ struct Written {
 class Catalogue {
 public:
     explicit Catalogue(const CatalogueOptions& options) : options_(options) {
+        // What an earlier run wrote goes, so that a renamed item leaves no stale bundle behind.
+        std::filesystem::remove_all(options.folder / "addressable" / "bundles");
+        std::filesystem::remove_all(options.folder / "previews");
         std::filesystem::create_directories(options.folder / "addressable" / "bundles");
         std::filesystem::create_directories(options.folder / "previews");
         if (!options.builtInFolder.empty())
