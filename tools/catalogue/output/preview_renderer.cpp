@@ -194,7 +194,8 @@ Image renderPreview(const std::vector<Placement>& placements, const PreviewCamer
                 lit += glm::vec3(albedo) * (light.key * diffuse + 0.22f * fill) + glm::vec3(specular);
             }
             const float rim = std::pow(1 - std::max(0.0f, glm::dot(n, toEye)), 3.0f) * 0.18f;
-            lit += glm::vec3(rim) + (material ? material->emissive : glm::vec3(0));
+            // A glowing material glows in its own colours, so a dark mouth stays dark.
+            lit += glm::vec3(rim) + (material ? material->emissive * glm::vec3(albedo) : glm::vec3(0));
             vertices[i] = Vertex{
                 .screen = glm::vec3(float(target.width) * 0.5f + focal * v.x / std::max(v.z, 1e-4f),
                                     float(target.height) * 0.5f - focal * v.y / std::max(v.z, 1e-4f), v.z),
