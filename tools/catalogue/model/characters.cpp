@@ -386,14 +386,15 @@ Character ghost() {
     d.bodyExtras = [=](Model& model, Node& avatar) {
         // A sheet that falls from the head and ends in a wavy hem.
         const Field sheet = [](glm::vec3 p) {
-            const float t = std::clamp((0.04f - p.y) / 0.36f, 0.0f, 1.0f);
-            const float radius = 0.1f + 0.05f * t;
+            const float t = std::clamp((0.0f - p.y) / 0.32f, 0.0f, 1.0f);
+            const float radius = 0.085f + 0.065f * t;
             const float angle = std::atan2(p.z, p.x);
             const float hem = -0.3f + 0.022f * std::sin(angle * 6);
             const float side = glm::length(glm::vec2(p.x, p.z * 1.1f)) - radius;
-            return std::max(side, hem - p.y);
+            // Capped below the mouth, which must show its own inside and not the sheet.
+            return std::max(std::max(side, hem - p.y), p.y - 0.01f);
         };
-        const Field body = smoothUnion(sheet, sphere({0, 0.0f, 0}, 0.09f), 0.03f);
+        const Field body = smoothUnion(sheet, ellipsoid({0, 0.0f, -0.01f}, {0.085f, 0.04f, 0.07f}), 0.03f);
         avatar.add(model.meshNode(
             "LumiBody",
             meshed(

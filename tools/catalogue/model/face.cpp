@@ -460,9 +460,9 @@ Face buildFace(const FaceSpec& spec) {
     } else {
         for (int k = -2; k <= 2; ++k) {
             const float x = float(k) * 0.26f * m.w;
-            const glm::vec3 at = behindLips(x, m.line(x) + halfGap + 0.1f * m.w);
+            const glm::vec3 at = behindLips(x, m.line(x) + halfGap + 0.09f * m.w);
             teeth = field::smoothUnion(
-                teeth, field::roundBox(at, glm::vec3(0.12f * m.w, 0.11f * m.w, 0.06f * m.w), 0.05f * m.w),
+                teeth, field::roundBox(at, glm::vec3(0.12f * m.w, 0.075f * m.w, 0.06f * m.w), 0.04f * m.w),
                 0.01f * m.w);
         }
     }
