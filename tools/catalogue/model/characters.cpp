@@ -185,8 +185,10 @@ Character shark() {
                                 .colour = rgb(0.18f, 0.28f, 0.45f)}};
     d.recipe = {.jaw = 1.1f, .restingSmile = 0.12f, .headTurnLimit = 60};
     d.retargeterSettings = {{"toggleRotationLimit", true}, {"rotationLimitX", 40}, {"rotationLimitZ", 35}};
-    d.hatScale = 1.1f;
-    d.hatForward = -0.005f;
+    // The shark's eyes sit high, so its hats sit further back and tip back off them.
+    d.hatScale = 1.05f;
+    d.hatForward = -0.03f;
+    d.hatTilt = -12;
     d.headExtras = [top](Model& model, Node& head, const Face&) {
         // The dorsal fin rides on the head and swings as it turns.
         const glm::vec3 root(0, 0.19f, -0.06f);
