@@ -1,0 +1,52 @@
+// Signed distance fields: negative inside, positive outside, roughly the distance to the surface.
+// Shapes are built from rounded primitives joined with smooth blends, then turned into meshes by
+// the surface mesher.
+#pragma once
+
+#include <functional>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace pelmora::catalogue {
+
+using Field = std::function<float(glm::vec3)>;
+
+namespace field {
+
+Field sphere(glm::vec3 centre, float radius);
+// Close to the true distance near the surface, which is all the mesher needs.
+Field ellipsoid(glm::vec3 centre, glm::vec3 radii);
+Field roundBox(glm::vec3 centre, glm::vec3 halfSize, float rounding);
+Field capsule(glm::vec3 a, glm::vec3 b, float radius);
+// A capsule whose radius runs from ra at a to rb at b.
+Field roundCone(glm::vec3 a, glm::vec3 b, float ra, float rb);
+// A ring about the y axis through the centre.
+Field torus(glm::vec3 centre, float ringRadius, float tubeRadius);
+Field cylinder(glm::vec3 centre, float radius, float halfHeight, float rounding);
+
+Field smoothUnion(Field a, Field b, float k);
+Field smoothSubtract(Field from, Field cut, float k);
+Field smoothIntersect(Field a, Field b, float k);
+Field unite(Field a, Field b);
+Field subtract(Field from, Field cut);
+Field intersect(Field a, Field b);
+// The shape seen in a frame turned by `rotation` about `pivot`.
+Field rotated(Field shape, glm::vec3 pivot, glm::quat rotation);
+// The shape and its mirror image across x = 0.
+Field mirroredX(Field shape);
+// Grows (positive) or shrinks the shape by a distance.
+Field offset(Field shape, float distance);
+// A thin shell around the surface.
+Field shell(Field shape, float thickness);
+// Keeps the side of a plane through `point` that `normal` points away from (the "behind" side).
+Field halfSpace(glm::vec3 point, glm::vec3 normal);
+
+float smoothMin(float a, float b, float k);
+
+glm::vec3 gradient(const Field& shape, glm::vec3 p, float step = 1e-4f);
+// The first point on the ray inside the shape's surface, or the start when the ray misses.
+glm::vec3 castRay(const Field& shape, glm::vec3 origin, glm::vec3 direction, float maxDistance);
+
+} // namespace field
+} // namespace pelmora::catalogue
