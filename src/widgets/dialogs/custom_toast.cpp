@@ -29,15 +29,13 @@ ToastState& toast() {
 } // namespace
 
 ui::Widget CustomToastWidget::build(ui::BuildContext&) const {
-    switch (gravity) {
-    case ToastGravity::top:
-        return ui::Positioned{.top = 50, .child = child};
-    case ToastGravity::bottom:
-        return ui::Positioned{.bottom = 50, .child = child};
-    case ToastGravity::center:
-        break;
-    }
-    return ui::Positioned{.child = child};
+    ui::Positioned placed{.child = child};
+    if (gravity == ToastGravity::top)
+        placed.top = 50;
+    else if (gravity == ToastGravity::bottom)
+        placed.bottom = 50;
+    // The entry's own stack over the whole overlay places the box; touches outside it go through.
+    return ui::Stack{.fit = ui::StackFit::Expand, .children = {placed}};
 }
 
 void CustomToastView::createView(const CustomToastItem& item) {
@@ -71,7 +69,7 @@ void CustomToastView::createView(const CustomToastItem& item) {
 }
 
 void CustomToastView::dismiss() {
-    log::debugError("dismiss");
+    log::debug("dismiss");
     auto& state = toast();
     if (!state.visible)
         return;

@@ -35,7 +35,7 @@ std::vector<ui::Widget> actionRows(const std::vector<ui::Widget>& actions, doubl
                 break;
             }
         if (first != actions.size() - 1)
-            cells.push_back(ui::Container{.color = theme::CColors::Separator, .width = 1});
+            cells.push_back(ui::Container{.color = theme::CColors::Separator, .width = 1, .height = height});
     }
     return {CustomDivider{.height = 1},
             ui::SizedBox{

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "widgets/routes/back_gesture_detector.h"
 #include "widgets/routes/page_transitions.h"
@@ -141,19 +143,30 @@ void CustomPageRouteBackGestureController::dragEnd(double velocity) {
         stopGesture();
         return;
     }
-    auto done = std::make_shared<bool>(false);
+    // Runs once: on the settling animation's first status change, or when the controller goes
+    // with its route before it could tell (a popped page's route is disposed as it is dismissed).
+    struct Once {
+        std::function<void()> stop;
+        void fire() {
+            if (auto f = std::exchange(stop, nullptr))
+                f();
+        }
+        ~Once() { fire(); }
+    };
+    auto once = std::make_shared<Once>();
+    std::weak_ptr<ui::Route> route = route_;
+    ui::NavigatorState* navigator = route_.lock() ? route_.lock()->navigator() : nullptr;
+    if (!navigator)
+        return;
+    once->stop = navigator->guard([navigator, route] {
+        navigator->didStopUserGesture();
+        if (auto r = std::dynamic_pointer_cast<ui::ModalRoute>(route.lock()))
+            r->changedInternalState();
+    });
     auto id = std::make_shared<std::uint64_t>(0);
     std::weak_ptr<ui::AnimationController> weakController = controller_;
-    std::weak_ptr<ui::Route> route = route_;
-    *id = controller_->addStatusListener([done, id, weakController, route](ui::AnimationStatus) {
-        if (*done)
-            return;
-        *done = true;
-        if (auto r = route.lock(); r && r->navigator()) {
-            r->navigator()->didStopUserGesture();
-            if (auto* modal = dynamic_cast<ui::ModalRoute*>(r.get()))
-                modal->changedInternalState();
-        }
+    *id = controller_->addStatusListener([once, id, weakController](ui::AnimationStatus) {
+        once->fire();
         if (auto c = weakController.lock())
             c->removeStatusListener(*id);
     });
