@@ -11,11 +11,11 @@
 namespace pelmora::widgets {
 
 struct CustomActivityIndicator {
-    ui::Key key;
     AnimatingType animating = AnimatingType::repeat;
     LoadingColor loadingColor = LoadingColor::black;
     LoadingSize size = LoadingSize::normal;
     std::shared_ptr<ui::AnimationController> controller;
+    ui::Key key;
 
     static double sideOf(LoadingSize size);
 

@@ -10,7 +10,6 @@
 namespace pelmora::widgets {
 
 struct CustomButton {
-    ui::Key key;
     ui::Callback onPressed;
     ui::EdgeInsets padding = ui::EdgeInsets::all(8);
     std::optional<double> width;
@@ -19,6 +18,7 @@ struct CustomButton {
     ui::BoxDecoration decoration;
     std::optional<ui::Alignment> alignment;
     ui::Widget child;
+    ui::Key key;
 
     ui::Widget build(ui::BuildContext&) const {
         return ui::GestureDetector{

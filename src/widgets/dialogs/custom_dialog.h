@@ -10,13 +10,13 @@
 namespace pelmora::widgets {
 
 struct CustomDialog {
-    ui::Key key;
     std::optional<ui::Color> backgroundColor;
     Duration insetAnimationDuration = std::chrono::milliseconds(100);
     ui::Curve insetAnimationCurve = ui::Curves::decelerate;
     double radius = 0;
     ui::Widget child;
     ui::Widget header;
+    ui::Key key;
 
     ui::Widget build(ui::BuildContext& context) const;
 };
