@@ -10,6 +10,7 @@
 #include "widgets/dialogs/custom_loading_dialog.h"
 #include "widgets/dialogs/custom_toast.h"
 #include "widgets/dialogs/custom_widget_dialog.h"
+#include "widgets/dialogs/dialog_route.h"
 #include "widgets/text_utils.h"
 #include "widgets/theme/c_text_style.h"
 
@@ -201,6 +202,39 @@ TEST_F(DialogsTest, Screenshots) {
     // The step of 360 - 60 is wider than the frame allows inside its margins of 40.
     EXPECT_NEAR(tester.rectOf(ui::find::type<CustomDivider>()).width(), 360 - 80, 0.5);
     content.close();
+}
+
+} // namespace
+} // namespace pelmora::widgets
+
+namespace pelmora::widgets {
+namespace {
+
+TEST(DialogsBeforeTheRouter, AreLoggedAndHarmless) {
+    ui::WidgetTester tester;
+    tester.pumpWidget(testing::page("no router", 0xFFFFFFFF));
+    AppDialogs dialogs;
+    auto loading = dialogs.showLoadingDialog("Loading...");
+    loading->close();
+    dialogs.showToast("nowhere");
+    EXPECT_FALSE(CustomToastView::isVisible());
+    EXPECT_THROW(CustomDialogUtils::showCustomDialog({}), std::logic_error);
+}
+
+TEST_F(DialogsTest, ARouteMadeDirectlyHasItsOwnDefaults) {
+    DialogRoute plain({});
+    EXPECT_EQ(plain.barrierColor(), ui::Color(0x80000000));
+    EXPECT_EQ(plain.transitionDuration(), std::chrono::milliseconds(200));
+    EXPECT_TRUE(plain.barrierDismissible());
+    EXPECT_FALSE(plain.opaque());
+}
+
+TEST_F(DialogsTest, ALoadingBoxWithoutAMessageCentresItsSpinner) {
+    CustomDialogUtils::showCustomDialog({.child = CustomLoadingDialog{}});
+    settle();
+    const ui::Rect spinner = tester.rectOf(ui::find::picture("Images/white-loading"));
+    EXPECT_NEAR(spinner.center().x, 180, 0.5);
+    EXPECT_NEAR(spinner.center().y, 320, 0.5);
 }
 
 } // namespace

@@ -100,6 +100,12 @@ TEST_F(RoutesTest, AHalfFinishedSwipeHoldsThePageWhereTheFingerIs) {
     EXPECT_LT(leftOf("/second"), 181);
     EXPECT_LT(leftOf("/"), 0);
     testing::screenshot(tester, "back_swipe_half");
+    // The shadow lies in the last tenth left of the page's edge, darkest at the edge.
+    const int edge = int(leftOf("/second"));
+    const ui::Picture shot = tester.window().snapshot();
+    EXPECT_LT(shot.pixel(edge - 2, 100).red(), 250);
+    EXPECT_LT(shot.pixel(edge - 2, 100).red(), shot.pixel(edge - 20, 100).red());
+    EXPECT_EQ(shot.pixel(edge - 60, 100).red(), 255);
     tester.pointerUp(pointer);
     tester.pumpAndSettle();
     EXPECT_FALSE(navigator().userGestureInProgress());
@@ -131,6 +137,56 @@ TEST(RoutesSafeArea, TheStripIsAsWideAsTheSafeAreaOnTheLeadingEdge) {
     tester.pumpAndSettle();
     EXPECT_EQ(GlobalContext::appNavigator()->history().size(), 1u);
 }
+
+} // namespace
+} // namespace pelmora::widgets
+
+namespace pelmora::widgets {
+namespace {
+
+struct SettleCase {
+    const char* name;
+    double value;    // where the finger lets go
+    double velocity; // page widths per second
+    bool popped;
+    int milliseconds; // how long the settling runs
+};
+
+class SwipeSettleTest : public RoutesTest, public ::testing::WithParamInterface<SettleCase> {};
+
+TEST_P(SwipeSettleTest, StaysOrPopsAndSettlesInItsTime) {
+    const SettleCase c = GetParam();
+    navigator().pushNamed("/second");
+    tester.pumpAndSettle();
+    auto* route = dynamic_cast<CustomPageRoute*>(navigator().top());
+    ASSERT_NE(route, nullptr);
+    ASSERT_TRUE(CustomPageRoute::isPopGestureEnabled(*route));
+    auto gesture = CustomPageRoute::startPopGesture(*route);
+    EXPECT_TRUE(navigator().userGestureInProgress());
+    auto controller = route->controller();
+    gesture->dragUpdate(1 - c.value);
+    EXPECT_NEAR(controller->value(), c.value, 1e-9);
+    gesture->dragEnd(c.velocity);
+    gesture.reset();
+    tester.pump(std::chrono::milliseconds(1)); // the first frame starts the clock of the settling
+    tester.pump(std::chrono::milliseconds(c.milliseconds - 2));
+    EXPECT_TRUE(controller->isAnimating()) << "still running just before its time";
+    tester.pump(std::chrono::milliseconds(2));
+    EXPECT_FALSE(controller->isAnimating()) << "done at its time";
+    tester.pumpAndSettle();
+    EXPECT_EQ(navigator().history().size(), c.popped ? 1u : 2u);
+    EXPECT_FALSE(navigator().userGestureInProgress());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SwipeSettleTest,
+                         ::testing::Values(SettleCase{"JustPastHalfStaysCapped", 0.51, 0, false, 300},
+                                           SettleCase{"NearlyInStaysQuickly", 0.9, 0, false, 80},
+                                           SettleCase{"AtHalfPops", 0.5, 0, true, 400},
+                                           SettleCase{"AQuarterPopsIn200", 0.25, 0, true, 200},
+                                           SettleCase{"FlingRightPopsFromNearlyIn", 0.95, 1.5, true, 760},
+                                           SettleCase{"FlingLeftKeepsANearlyGonePage", 0.05, -1.5, false,
+                                                      300}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace pelmora::widgets
