@@ -106,6 +106,14 @@ ui::Widget CachedNetworkImage::State::build(ui::BuildContext&) {
     const double opacity = animation_ ? animation_->value() : 1.0;
     if (isShowingPlaceholder() && w.placeholder)
         return ui::Opacity{.opacity = opacity, .child = w.placeholder};
+    if (picture_.isAnimated()) // an animated GIF plays by the app's clock
+        return ui::Opacity{.opacity = opacity,
+                           .child = ui::Image{.picture = picture_,
+                                              .width = w.width,
+                                              .height = w.height,
+                                              .fit = w.fit,
+                                              .alignment = w.alignment,
+                                              .color = w.color}};
     return ui::Opacity{.opacity = opacity,
                        .child = ui::RawImage{.picture = picture_,
                                              .width = w.width,
