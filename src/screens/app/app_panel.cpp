@@ -1,6 +1,8 @@
 #include "screens/app/app_panel.h"
 
 #include "core/store/store_provider.h"
+#include "core/util/config.h"
+#include "platform/base/log.h"
 #include "platform/ui/box.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/picture.h"
@@ -38,6 +40,10 @@ ui::Widget applicationWidget(std::shared_ptr<const AppRoutes> routes) {
 } // namespace
 
 ui::Widget makeAppRoot(AppRootOptions options) {
+    // The debug log is on except in a production build.
+    log::setDebugEnabled(true);
+    if (core::Config::EnvType == core::Config::EnvName(core::Env::Prd))
+        log::setDebugEnabled(false);
     auto routes = options.routes ? options.routes : startRoutes();
     return ui::StoreProvider<core::AppState, core::Action>{.store = &core::StoreProvider::store(),
                                                            .child = applicationWidget(routes)};

@@ -17,7 +17,8 @@ struct AppRootOptions {
     std::shared_ptr<const AppRoutes> routes;
 };
 
-// Reads the app's store (making it on first access) and returns the root widget.
+// Reads the app's store (making it on first access) and returns the root widget. Switches the
+// debug log off in a production build.
 ui::Widget makeAppRoot(AppRootOptions options = {});
 
 // The font families the interface names, each resolved to an installed font by the text layer.
