@@ -30,6 +30,17 @@ std::string redSquare(const std::filesystem::path& folder) {
     return files::readText(path);
 }
 
+// Two frames of one pixel, red then blue, a tenth of a second each.
+std::string twoFrameGif() {
+    const unsigned char bytes[] = {
+        'G', 'I',  'F',  '8',  '9',  'a',  1,   0,    1,    0,   0x80, 0,    0,    0xFF, 0,    0,   0,
+        0,   0xFF, 0x21, 0xFF, 0x0B, 'N',  'E', 'T',  'S',  'C', 'A',  'P',  'E',  '2',  '.',  '0', 3,
+        1,   0,    0,    0,    0x21, 0xF9, 4,   0,    10,   0,   0,    0,    0x2C, 0,    0,    0,   0,
+        1,   0,    1,    0,    0,    2,    2,   0x44, 0x01, 0,   0x21, 0xF9, 4,    0,    10,   0,   0,
+        0,   0x2C, 0,    0,    0,    0,    1,   0,    1,    0,   0,    2,    2,    0x4C, 0x01, 0,   0x3B};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
 class CachedImageTest : public ::testing::Test {
 protected:
     CachedImageTest() {
@@ -46,6 +57,7 @@ protected:
             };
         };
         server.Get("/red.png", count([this](auto&, auto& r) { r.set_content(png, "image/png"); }));
+        server.Get("/anim.gif", count([](auto&, auto& r) { r.set_content(twoFrameGif(), "image/gif"); }));
         server.Get("/page.png",
                    count([](auto&, auto& r) { r.set_content("<html>not a picture</html>", "text/html"); }));
         server.Get("/gone.png", count([](auto&, auto& r) { r.status = 404; }));
@@ -112,6 +124,16 @@ TEST_F(CachedImageTest, WhatIsNoPictureOrNoWebAddressIsNeitherShownNorCached) {
     }
     EXPECT_FALSE(std::filesystem::exists(core::CacheFileHelper::cacheFolderPath()) &&
                  !std::filesystem::is_empty(core::CacheFileHelper::cacheFolderPath()));
+}
+
+TEST_F(CachedImageTest, AGifIsKeptAsDownloadedAndPlays) {
+    const std::string url = root + "/anim.gif?w=10&h=10";
+    auto loaded = load(url);
+    ASSERT_TRUE(loaded.isResolved());
+    EXPECT_TRUE(loaded.value().isAnimated());
+    const auto file = core::CacheFileHelper::GetCacheFilePath(url, "gif");
+    EXPECT_EQ(core::FileRecordDBApi::GetCachedFilePath(url), file.string());
+    EXPECT_EQ(files::readText(file), twoFrameGif());
 }
 
 TEST_F(CachedImageTest, ProvidersAreKeyedByAddressAndScaleAndGifsByTheirPath) {
