@@ -1,0 +1,72 @@
+// The voice effect of a recording: a phase vocoder that multiplies every frequency of the
+// microphone's first channel by a factor, in place, and copies the result into the other channels.
+//
+// The recording manager owns it. setPitchShift(), enable() and disable() run on the main thread;
+// audioFilter() runs on the microphone's thread and allocates nothing. enable() builds fresh,
+// silent buffers on the main thread and hands them over between two filter passes, so a reset
+// never lands in the middle of one. Output trails input by inputLatency() sample frames.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+namespace pelmora::scene {
+
+class PitchShifter {
+public:
+    struct Settings {
+        float pitchShift = 1;
+        int maxFrameLength = 16000; // length of the working buffers
+        int fftFrameSize = 2048;    // a power of two
+        int osamp = 10;             // analysis frames per frame length
+        float sampleRate = 48000;   // any positive rate gives the same output
+    };
+
+    PitchShifter();
+    explicit PitchShifter(Settings settings);
+    ~PitchShifter();
+    PitchShifter(const PitchShifter&) = delete;
+    PitchShifter& operator=(const PitchShifter&) = delete;
+
+    float pitchShift() const { return pitchShift_.load(std::memory_order_relaxed); }
+    void setPitchShift(float factor) { pitchShift_.store(factor, std::memory_order_relaxed); }
+
+    // Enabling resets the shifter: its output starts from silence again. Disabling changes
+    // nothing else; audioFilter() works either way.
+    void enable();
+    void disable() { enabled_.store(false, std::memory_order_relaxed); }
+    bool isEnabled() const { return enabled_.load(std::memory_order_relaxed); }
+
+    // One pass over interleaved samples. A trailing partial frame is left as it is.
+    void audioFilter(std::span<float> data, int channels);
+
+    int inputLatency() const { return inFifoLatency_; }
+    int stepSize() const { return stepSize_; }
+
+    // In-place complex FFT over `size` values stored as interleaved real and imaginary parts.
+    // Sign -1 is the forward transform, 1 the inverse, which is not normalised.
+    static void shortTimeFourierTransform(std::span<float> buffer, int size, int sign);
+
+private:
+    struct Buffers;
+    void processFrame(Buffers& buffers);
+
+    Settings settings_;
+    std::atomic<float> pitchShift_;
+    std::atomic<bool> enabled_{false};
+    int stepSize_;
+    int inFifoLatency_;
+    int fftFrameSize2_;
+    float freqPerBin_;
+    float expct_;
+    std::vector<float> window_;
+    int rover_ = 0; // carries over resets
+    std::unique_ptr<Buffers> buffers_;
+    // Held by a filter pass for its whole run and by enable() only to swap the buffers in.
+    std::mutex buffersMutex_;
+};
+
+} // namespace pelmora::scene
