@@ -15,6 +15,10 @@ constexpr float twoPi = 2 * pi;
 
 } // namespace
 
+namespace {
+std::vector<std::pair<int, int>> bitReversalSwaps(int size);
+} // namespace
+
 struct PitchShifter::Buffers {
     explicit Buffers(int length)
         : inFifo(length),
@@ -53,6 +57,7 @@ PitchShifter::PitchShifter(Settings settings) : settings_(settings), pitchShift_
     const float inverseSize = 1.0F / static_cast<float>(size);
     for (int k = 0; k < size; ++k)
         window_[k] = 0.5F - 0.5F * std::cos(twoPi * static_cast<float>(k) * inverseSize);
+    swaps_ = bitReversalSwaps(size);
     buffers_ = std::make_unique<Buffers>(settings_.maxFrameLength);
 }
 
@@ -105,7 +110,7 @@ void PitchShifter::processFrame(Buffers& b) {
         b.fftWorkspace[2 * k] = b.inFifo[k] * window_[k];
         b.fftWorkspace[2 * k + 1] = 0;
     }
-    shortTimeFourierTransform(b.fftWorkspace, size, -1);
+    transform(b.fftWorkspace, -1);
 
     for (int k = 0; k <= half; ++k) {
         const float re = b.fftWorkspace[2 * k];
@@ -141,12 +146,13 @@ void PitchShifter::processFrame(Buffers& b) {
         t = inverseOsamp * (t * twoPi);
         t += static_cast<float>(k) * expct_;
         // Kept within one turn: the plain running sum loses its precision in a long recording.
-        b.sumPhase[k] = std::remainder(b.sumPhase[k] + t, twoPi);
+        const float sum = b.sumPhase[k] + t;
+        b.sumPhase[k] = sum - twoPi * std::floor(sum / twoPi + 0.5F);
         b.fftWorkspace[2 * k] = b.synthesisMagnitude[k] * std::cos(b.sumPhase[k]);
         b.fftWorkspace[2 * k + 1] = b.synthesisMagnitude[k] * std::sin(b.sumPhase[k]);
     }
     std::fill(b.fftWorkspace.begin() + size + 2, b.fftWorkspace.begin() + 2 * size, 0.0F);
-    shortTimeFourierTransform(b.fftWorkspace, size, 1);
+    transform(b.fftWorkspace, 1);
     for (int k = 0; k < size; ++k)
         b.outputAccumulator[k] += 2 * window_[k] * b.fftWorkspace[2 * k] * inverseHalf * inverseOsamp;
 
@@ -155,7 +161,11 @@ void PitchShifter::processFrame(Buffers& b) {
     std::copy_n(b.inFifo.begin() + stepSize_, inFifoLatency_, b.inFifo.begin());
 }
 
-void PitchShifter::shortTimeFourierTransform(std::span<float> buffer, int size, int sign) {
+namespace {
+
+// The pairs that the transform's bit-reversal step swaps, for a transform of `size` values.
+std::vector<std::pair<int, int>> bitReversalSwaps(int size) {
+    std::vector<std::pair<int, int>> swaps;
     const int length = 2 * size;
     for (int i = 2; i < length - 2; i += 2) {
         int j = 0;
@@ -164,11 +174,14 @@ void PitchShifter::shortTimeFourierTransform(std::span<float> buffer, int size, 
                 ++j;
             j <<= 1;
         }
-        if (i < j) {
-            std::swap(buffer[i], buffer[j]);
-            std::swap(buffer[i + 1], buffer[j + 1]);
-        }
+        if (i < j)
+            swaps.emplace_back(i, j);
     }
+    return swaps;
+}
+
+void butterflies(std::span<float> buffer, int size, int sign) {
+    const int length = 2 * size;
     const int stages = static_cast<int>(std::log(static_cast<float>(size)) / 0.6931472F + 0.5F);
     for (int stage = 0, le = 2; stage < stages; ++stage) {
         le <<= 1;
@@ -196,6 +209,25 @@ void PitchShifter::shortTimeFourierTransform(std::span<float> buffer, int size, 
             ur = next;
         }
     }
+}
+
+void swapPairs(std::span<float> buffer, const std::vector<std::pair<int, int>>& swaps) {
+    for (const auto& [i, j] : swaps) {
+        std::swap(buffer[i], buffer[j]);
+        std::swap(buffer[i + 1], buffer[j + 1]);
+    }
+}
+
+} // namespace
+
+void PitchShifter::shortTimeFourierTransform(std::span<float> buffer, int size, int sign) {
+    swapPairs(buffer, bitReversalSwaps(size));
+    butterflies(buffer, size, sign);
+}
+
+void PitchShifter::transform(std::span<float> buffer, int sign) const {
+    swapPairs(buffer, swaps_);
+    butterflies(buffer, settings_.fftFrameSize, sign);
 }
 
 } // namespace pelmora::scene

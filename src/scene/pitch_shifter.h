@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace pelmora::scene {
@@ -53,6 +54,7 @@ public:
 private:
     struct Buffers;
     void processFrame(Buffers& buffers);
+    void transform(std::span<float> buffer, int sign) const;
 
     Settings settings_;
     std::atomic<float> pitchShift_;
@@ -63,7 +65,8 @@ private:
     float freqPerBin_;
     float expct_;
     std::vector<float> window_;
-    int rover_ = 0; // carries over resets
+    std::vector<std::pair<int, int>> swaps_; // the transform's bit-reversal step, worked out once
+    int rover_ = 0;                          // carries over resets
     std::unique_ptr<Buffers> buffers_;
     // Held by a filter pass for its whole run and by enable() only to swap the buffers in.
     std::mutex buffersMutex_;
