@@ -119,7 +119,7 @@ public:
                            (control_->playing && input_) || (!control_->playing && playing_);
                 });
                 if (control_->quit)
-                    return;
+                    break;
                 prepare = std::exchange(control_->prepare, std::nullopt);
                 seek = std::exchange(control_->seek, std::nullopt);
                 playing = control_->playing;
@@ -147,6 +147,10 @@ public:
                 fail(error.what());
             }
         }
+        close();
+        sound_.reset();
+        // SDL keeps data for each thread that calls it; this one is not SDL's own.
+        SDL_TLSCleanup();
     }
 
 private:
