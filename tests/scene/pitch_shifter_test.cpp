@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <numbers>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace pelmora::scene {
@@ -210,6 +212,40 @@ TEST(PitchShifter, RejectsSettingsItCannotRun) {
     EXPECT_THROW(PitchShifter({.fftFrameSize = 1000}), std::invalid_argument);
     EXPECT_THROW(PitchShifter({.maxFrameLength = 1024}), std::invalid_argument);
     EXPECT_THROW(PitchShifter({.sampleRate = 0}), std::invalid_argument);
+}
+
+} // namespace
+} // namespace pelmora::scene
+
+namespace pelmora::scene {
+namespace {
+
+TEST(PitchShifter, EnablingWhileTheMicrophoneFiltersIsSafe) {
+    PitchShifter shifter({.pitchShift = 2});
+    shifter.enable();
+    std::atomic<bool> stop{false};
+    std::atomic<int> passes{0};
+    bool finite = true;
+    std::thread microphone([&] {
+        const auto input = sine(440, 48000, 480);
+        auto buffer = input;
+        while (!stop) {
+            buffer = input;
+            shifter.audioFilter(buffer, 1);
+            for (float sample : buffer)
+                finite = finite && std::isfinite(sample) && std::abs(sample) < 4;
+            ++passes;
+        }
+    });
+    for (int i = 0; i < 50; ++i) {
+        shifter.enable();
+        const int seen = passes;
+        while (passes < seen + 2)
+            std::this_thread::yield();
+    }
+    stop = true;
+    microphone.join();
+    EXPECT_TRUE(finite);
 }
 
 } // namespace
