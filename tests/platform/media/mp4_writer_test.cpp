@@ -314,6 +314,19 @@ TEST(Mp4Writer, StoppingTwiceIsHarmlessAndCancellingDeletesTheFiles) {
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
+TEST(Mp4Writer, QuittingDuringARecordingFinishesTheFile) {
+    TemporaryFolder folder;
+    {
+        Mp4Writer writer(
+            {.path = folder / "quit.mp4", .width = 32, .height = 32, .whenQueueFull = WhenQueueFull::Wait});
+        for (int frame = 0; frame < 10; ++frame)
+            writer.commitFrame(solid(32, 32, {200, 0, 0}), seconds(frame / 30.0));
+    }
+    main_queue::runDue();
+    EXPECT_NEAR(testing::inspect(folder / "quit.mp4").duration, 10 / 30.0, 0.01);
+    EXPECT_FALSE(std::filesystem::exists(folder / "quit.mp4.part"));
+}
+
 TEST(Mp4Writer, RefusesWhatItCannotWrite) {
     TemporaryFolder folder;
     EXPECT_THROW(Mp4Writer({.path = folder / "missing" / "a.mp4"}), RecordingError);
