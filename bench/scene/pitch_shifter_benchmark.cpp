@@ -2,6 +2,8 @@
 // buffers of 1024 samples, as the microphone delivers them.
 #include "scene/pitch_shifter.h"
 
+#include "platform/engine/scene/game_object.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,8 +13,9 @@ namespace pelmora::scene {
 namespace {
 
 void ShiftVoice(benchmark::State& state) {
-    PitchShifter shifter({.pitchShift = static_cast<float>(state.range(0)) / 10});
-    shifter.enable();
+    auto object = engine::GameObject::create("voice");
+    PitchShifter& shifter = *object->addComponent<PitchShifter>(
+        PitchShifter::Settings{.pitchShift = static_cast<float>(state.range(0)) / 10});
     std::vector<float> buffer(1024);
     std::size_t position = 0;
     for (auto _ : state) {

@@ -63,13 +63,12 @@ PitchShifter::PitchShifter(Settings settings) : settings_(settings), pitchShift_
 
 PitchShifter::~PitchShifter() = default;
 
-void PitchShifter::enable() {
+void PitchShifter::onEnable() {
     auto fresh = std::make_unique<Buffers>(settings_.maxFrameLength);
     {
         const std::lock_guard lock(buffersMutex_);
         std::swap(buffers_, fresh);
     }
-    enabled_.store(true, std::memory_order_relaxed);
     // The old buffers are freed here, on the main thread, once no pass can be reading them.
 }
 

@@ -1,10 +1,12 @@
-// The voice effect of a recording: a phase vocoder that multiplies every frequency of the
-// microphone's first channel by a factor, in place, and copies the result into the other channels.
+// The voice effect of a recording, a scene component: a phase vocoder that multiplies every
+// frequency of the microphone's first channel by a factor, in place, and copies the result into
+// the other channels. It does nothing by itself each frame.
 //
-// The recording manager owns it. setPitchShift(), enable() and disable() run on the main thread;
-// audioFilter() runs on the microphone's thread and allocates nothing. enable() builds fresh,
-// silent buffers on the main thread and hands them over between two filter passes, so a reset
-// never lands in the middle of one. Output trails input by inputLatency() sample frames.
+// The recording manager holds it. Setting the factor and enabling or disabling the component
+// happen on the main thread; audioFilter() runs on the microphone's thread, enabled or not, and
+// allocates nothing. Each enabling resets the shifter: it builds fresh, silent buffers on the
+// main thread and hands them over between two filter passes, so a reset never lands in the
+// middle of one. Output trails input by inputLatency() sample frames.
 #pragma once
 
 #include <atomic>
@@ -14,9 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/scene/component.h"
+
 namespace pelmora::scene {
 
-class PitchShifter {
+class PitchShifter : public engine::Component {
 public:
     struct Settings {
         float pitchShift = 1;
@@ -28,18 +32,12 @@ public:
 
     PitchShifter();
     explicit PitchShifter(Settings settings);
-    ~PitchShifter();
+    ~PitchShifter() override;
     PitchShifter(const PitchShifter&) = delete;
     PitchShifter& operator=(const PitchShifter&) = delete;
 
     float pitchShift() const { return pitchShift_.load(std::memory_order_relaxed); }
     void setPitchShift(float factor) { pitchShift_.store(factor, std::memory_order_relaxed); }
-
-    // Enabling resets the shifter: its output starts from silence again. Disabling changes
-    // nothing else; audioFilter() works either way.
-    void enable();
-    void disable() { enabled_.store(false, std::memory_order_relaxed); }
-    bool isEnabled() const { return enabled_.load(std::memory_order_relaxed); }
 
     // One pass over interleaved samples. A trailing partial frame is left as it is.
     void audioFilter(std::span<float> data, int channels);
@@ -51,6 +49,9 @@ public:
     // Sign -1 is the forward transform, 1 the inverse, which is not normalised.
     static void shortTimeFourierTransform(std::span<float> buffer, int size, int sign);
 
+protected:
+    void onEnable() override;
+
 private:
     struct Buffers;
     void processFrame(Buffers& buffers);
@@ -58,7 +59,6 @@ private:
 
     Settings settings_;
     std::atomic<float> pitchShift_;
-    std::atomic<bool> enabled_{false};
     int stepSize_;
     int inFifoLatency_;
     int fftFrameSize2_;

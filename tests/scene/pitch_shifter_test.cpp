@@ -1,5 +1,7 @@
 #include "scene/pitch_shifter.h"
 
+#include "platform/engine/scene/game_object.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +16,13 @@ namespace pelmora::scene {
 namespace {
 
 constexpr double twoPi = 2 * std::numbers::pi;
+
+// A shifter on an object of its own; adding it wakes and enables it.
+PitchShifter& attach(PitchShifter::Settings settings) {
+    static std::vector<engine::Ref<engine::GameObject>> objects;
+    objects.push_back(engine::GameObject::create("voice"));
+    return *objects.back()->addComponent<PitchShifter>(settings);
+}
 
 std::vector<float> sine(double frequency, double rate, std::size_t count, float amplitude = 0.5F) {
     std::vector<float> samples(count);
@@ -77,8 +86,7 @@ void expectSilentForTheLatency(std::span<const float> output) {
 std::vector<float> shifted(float factor, std::vector<float> samples, std::size_t bufferFrames,
                            PitchShifter::Settings settings = {}) {
     settings.pitchShift = factor;
-    PitchShifter shifter(settings);
-    shifter.enable();
+    PitchShifter& shifter = attach(settings);
     for (std::size_t start = 0; start < samples.size(); start += bufferFrames) {
         const std::size_t count = std::min(bufferFrames, samples.size() - start);
         shifter.audioFilter(std::span(samples).subspan(start, count), 1);
@@ -106,7 +114,7 @@ TEST(PitchShifter, MultipliesTheFrequencyOfATone) {
 }
 
 TEST(PitchShifter, OutputTrailsInputBySilenceOfTheLatency) {
-    PitchShifter shifter;
+    PitchShifter& shifter = attach({});
     EXPECT_EQ(shifter.inputLatency(), 1844);
     EXPECT_EQ(shifter.stepSize(), 204);
     auto output = shifted(2, sine(440, 48000, 4000), 300);
@@ -137,8 +145,7 @@ TEST(PitchShifter, StereoCarriesTheShiftedFirstChannelAndLeavesAPartialFrame) {
         stereo.push_back(anything(noise));
     }
     stereo.push_back(0.25F); // half a frame
-    PitchShifter shifter({.pitchShift = 2});
-    shifter.enable();
+    PitchShifter& shifter = attach({.pitchShift = 2});
     shifter.audioFilter(stereo, 2);
     const auto mono = shifted(2, left, left.size());
     for (std::size_t i = 0; i < left.size(); ++i) {
@@ -149,16 +156,15 @@ TEST(PitchShifter, StereoCarriesTheShiftedFirstChannelAndLeavesAPartialFrame) {
 }
 
 TEST(PitchShifter, EnablingAgainStartsFromSilence) {
-    PitchShifter shifter({.pitchShift = 0.8F});
-    shifter.enable();
+    PitchShifter& shifter = attach({.pitchShift = 0.8F});
     auto first = sine(440, 48000, 5000);
     shifter.audioFilter(first, 1);
-    shifter.disable();
+    shifter.setEnabled(false);
     auto stillFiltered = sine(440, 48000, 500);
     const auto before = stillFiltered;
     shifter.audioFilter(stillFiltered, 1);
     EXPECT_NE(stillFiltered, before);
-    shifter.enable();
+    shifter.setEnabled(true);
     auto second = sine(440, 48000, 3000);
     shifter.audioFilter(second, 1);
     // Without the reset the tone would go on at full strength.
@@ -169,8 +175,7 @@ TEST(PitchShifter, EnablingAgainStartsFromSilence) {
 TEST(PitchShifter, TheTenthMinuteIsAsCleanAsTheFirst) {
     // A low sample rate keeps ten minutes quick; the frequencies scale with it.
     constexpr double rate = 8000;
-    PitchShifter shifter({.pitchShift = 2, .sampleRate = static_cast<float>(rate)});
-    shifter.enable();
+    PitchShifter& shifter = attach({.pitchShift = 2, .sampleRate = static_cast<float>(rate)});
     std::vector<float> buffer(800);
     std::vector<double> purity;
     std::size_t position = 0;
@@ -221,8 +226,7 @@ namespace pelmora::scene {
 namespace {
 
 TEST(PitchShifter, EnablingWhileTheMicrophoneFiltersIsSafe) {
-    PitchShifter shifter({.pitchShift = 2});
-    shifter.enable();
+    PitchShifter& shifter = attach({.pitchShift = 2});
     std::atomic<bool> stop{false};
     std::atomic<int> passes{0};
     bool finite = true;
@@ -238,7 +242,8 @@ TEST(PitchShifter, EnablingWhileTheMicrophoneFiltersIsSafe) {
         }
     });
     for (int i = 0; i < 50; ++i) {
-        shifter.enable();
+        shifter.setEnabled(false);
+        shifter.setEnabled(true);
         const int seen = passes;
         while (passes < seen + 2)
             std::this_thread::yield();
