@@ -433,6 +433,7 @@ struct Mp4Writer::Shared {
     SampleRing ring;
     std::int64_t lastIndex = -1; // main thread's
     std::atomic<bool> failed{false};
+    std::atomic<bool> ended{false}; // the thread takes no more sound
     std::atomic<std::int64_t> framesWritten{0};
     std::atomic<std::int64_t> framesDropped{0};
     std::atomic<std::int64_t> sampleBuffersDropped{0};
@@ -526,6 +527,7 @@ struct Mp4Writer::Shared {
             done = true;
             cancel = cancelRequested;
         }
+        ended = true;
         space.notify_all();
         if (cancel)
             deleteFiles();
@@ -629,7 +631,7 @@ void Mp4Writer::commitSamples(std::span<const float> interleaved, Duration times
     if (shared.settings.audioSampleRate == 0 || shared.settings.audioChannels == 0 || shared.failed)
         return;
     while (!shared.ring.push(interleaved, timestamp.count())) {
-        if (shared.settings.whenQueueFull == WhenQueueFull::Drop) {
+        if (shared.settings.whenQueueFull == WhenQueueFull::Drop || shared.ended) {
             ++shared.sampleBuffersDropped;
             return;
         }
