@@ -22,6 +22,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/promise.h"
+#include "platform/media/row_order.h"
 
 namespace pelmora::media {
 
@@ -33,8 +34,6 @@ public:
 // What to do when a queue is full: a live recording drops the picture (or the sound) rather
 // than hold up the app; an offline one waits for the encoder.
 enum class WhenQueueFull { Drop, Wait };
-
-enum class RowOrder { TopDown, BottomUp };
 
 struct Mp4WriterSettings {
     std::filesystem::path path;

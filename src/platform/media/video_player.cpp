@@ -104,8 +104,11 @@ private:
 class PlayerThread {
 public:
     PlayerThread(std::shared_ptr<VideoPlayer::Control> control, std::weak_ptr<VideoPlayer::Facts> facts,
-                 bool sound)
-        : control_(std::move(control)), facts_(std::move(facts)), wantSound_(sound) {}
+                 VideoPlayerOptions options)
+        : control_(std::move(control)),
+          facts_(std::move(facts)),
+          wantSound_(options.sound),
+          rows_(options.rows) {}
 
     void run() {
         while (true) {
@@ -341,6 +344,10 @@ private:
                                  1 << 16, 1 << 16);
         std::uint8_t* planes[1] = {picture->rgba.data()};
         int strides[1] = {frame->width * 4};
+        if (rows_ == RowOrder::BottomUp) {
+            planes[0] += static_cast<std::ptrdiff_t>(frame->width) * 4 * (frame->height - 1);
+            strides[0] = -strides[0];
+        }
         sws_scale(scaler_.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
         shownTime_ = picture->time;
         hasPending_ = false;
@@ -439,6 +446,7 @@ private:
     std::shared_ptr<VideoPlayer::Control> control_;
     std::weak_ptr<VideoPlayer::Facts> facts_;
     bool wantSound_;
+    RowOrder rows_;
     std::unique_ptr<SoundOutput> sound_;
     ffmpeg::Input input_;
     ffmpeg::Codec videoDecoder_;
@@ -464,8 +472,8 @@ private:
 VideoPlayer::VideoPlayer(VideoPlayerEvents events, VideoPlayerOptions options)
     : facts_(std::make_shared<Facts>()), control_(std::make_shared<Control>()) {
     facts_->events = std::move(events);
-    control_->thread = std::thread(
-        [worker = std::make_shared<PlayerThread>(control_, facts_, options.sound)] { worker->run(); });
+    control_->thread =
+        std::thread([worker = std::make_shared<PlayerThread>(control_, facts_, options)] { worker->run(); });
 }
 
 VideoPlayer::~VideoPlayer() {

@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/row_order.h"
+
 namespace pelmora::media {
 
 struct VideoPicture {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba; // rows top-down
+    std::vector<std::uint8_t> rgba; // rows in the order the options ask for
     std::int64_t frame = 0;
     double time = 0; // seconds from the start
 };
@@ -36,6 +38,7 @@ struct VideoPlayerEvents {
 
 struct VideoPlayerOptions {
     bool sound = true;
+    RowOrder rows = RowOrder::TopDown; // BottomUp suits the engine's textures
 };
 
 class VideoPlayer {

@@ -149,6 +149,22 @@ TEST_F(VideoPlayerTest, PlaysEveryFrameInOrderByTheClockThenLoops) {
     EXPECT_EQ(*(end + 1), "frame 0");
 }
 
+TEST_F(VideoPlayerTest, HandsOverRowsInTheOrderAsked) {
+    const fs::path clip =
+        testing::makeClip(folder_.path(), "red_over_blue.mp4",
+                          "-f lavfi -i color=c=red:s=32x16:d=0.2 -f lavfi -i color=c=blue:s=32x16:d=0.2 "
+                          "-filter_complex vstack -c:v libx264 -qp 0 -pix_fmt yuv420p");
+    for (const auto& [rows, redFirst] :
+         {std::pair{RowOrder::TopDown, true}, std::pair{RowOrder::BottomUp, false}}) {
+        VideoPlayer player({}, {.rows = rows});
+        player.prepare(clip);
+        ASSERT_TRUE(runUntil([&] { return player.picture() != nullptr; }));
+        const auto& rgba = player.picture()->rgba;
+        EXPECT_EQ(rgba[0] > 200, redFirst);
+        EXPECT_EQ(rgba[2] > 200, !redFirst);
+    }
+}
+
 TEST_F(VideoPlayerTest, ReportsAnErrorForWhatIsNoVideo) {
     const fs::path sound =
         testing::makeClip(folder_.path(), "tone.wav", "-f lavfi -i sine=frequency=440:duration=0.2");
