@@ -35,7 +35,7 @@ struct Candidate {
 
 } // namespace
 
-void decimate(Mesh& mesh, std::size_t targetTriangles) {
+void decimate(Mesh& mesh, std::size_t targetTriangles, const ColourAt& colour) {
     const std::size_t vertexCount = mesh.vertexCount();
     std::vector<std::array<std::uint32_t, 3>> triangles;
     for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
@@ -62,6 +62,14 @@ void decimate(Mesh& mesh, std::size_t targetTriangles) {
             add(quadrics[v], planeQuadric(unit, d, area));
     }
 
+    std::vector<glm::vec4> colours;
+    if (colour)
+        for (const auto& p : mesh.positions)
+            colours.push_back(colour(p));
+    // A colour edge across a cell costs about as much as bending the surface there by a tenth of
+    // the cell, so plain areas go first and colour edges last.
+    constexpr double kColourWeight = 1e-2;
+
     std::vector<std::uint32_t> version(vertexCount, 0);
     std::vector<bool> gone(vertexCount, false);
     std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> queue;
@@ -76,6 +84,12 @@ void decimate(Mesh& mesh, std::size_t targetTriangles) {
                 best.cost = e;
                 best.at = p;
             }
+        }
+        if (!colours.empty()) {
+            const glm::dvec4 change = glm::dvec4(colours[a] - colours[b]);
+            const glm::dvec3 edge = glm::dvec3(pa - pb);
+            const double length2 = glm::dot(edge, edge);
+            best.cost += kColourWeight * glm::dot(change, change) * length2 * length2;
         }
         queue.push(best);
     };
@@ -134,6 +148,8 @@ void decimate(Mesh& mesh, std::size_t targetTriangles) {
             continue;
         // Collapse b into a.
         mesh.positions[c.a] = c.at;
+        if (!colours.empty())
+            colours[c.a] = colour(c.at);
         add(quadrics[c.a], quadrics[c.b]);
         gone[c.b] = true;
         ++version[c.a];

@@ -34,7 +34,8 @@ Material plain(std::string name, float roughness = 0.65f) {
 
 Mesh meshed(const Field& shape, glm::vec3 low, glm::vec3 high, float cell,
             const std::function<glm::vec4(glm::vec3)>& colour, std::size_t triangles = 0) {
-    Mesh mesh = meshField(shape, low, high, {.cellSize = cell, .targetTriangles = triangles});
+    Mesh mesh =
+        meshField(shape, low, high, {.cellSize = cell, .targetTriangles = triangles, .colour = colour});
     for (std::size_t i = 0; i < mesh.vertexCount(); ++i)
         mesh.colours[i] = colour(mesh.positions[i]);
     return mesh;

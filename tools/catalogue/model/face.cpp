@@ -262,8 +262,9 @@ Mesh eyeball(const EyeSpec& eyes) {
     }
     // Two glints, which make the eye look wet and alive.
     for (auto [direction, size] :
-         {std::pair{glm::vec3(-0.42f, 0.42f, 0.8f), 0.2f}, std::pair{glm::vec3(0.3f, -0.3f, 0.9f), 0.09f}}) {
-        const glm::vec3 at = glm::normalize(direction) * eyes.radius * (1.0f - 0.25f * size);
+         {std::pair{glm::vec3(-0.42f, 0.42f, 0.8f), 0.24f}, std::pair{glm::vec3(0.3f, -0.3f, 0.9f), 0.09f}}) {
+        // Sunk far enough that a closed lid still covers it.
+        const glm::vec3 at = glm::normalize(direction) * eyes.radius * (1.0f - 0.7f * size);
         Mesh glint =
             meshField(field::sphere(at, eyes.radius * size), at - glm::vec3(eyes.radius * size * 1.5f),
                       at + glm::vec3(eyes.radius * size * 1.5f),
@@ -392,16 +393,18 @@ Face buildFace(const FaceSpec& spec) {
 
     Face face;
     face.mouthCentre = m.centre;
-    Mesh headMesh =
-        meshField(head, spec.low, spec.high, {.cellSize = spec.cellSize, .targetTriangles = spec.triangles});
-    std::vector<Tag> tags(headMesh.vertexCount());
-    headMesh.colours.resize(headMesh.vertexCount());
-    for (std::size_t i = 0; i < headMesh.vertexCount(); ++i) {
-        const glm::vec3 p = headMesh.positions[i];
+    const auto skinColour = [&spec, carve, halfGap](glm::vec3 p) {
         const float inside =
             1 - smoothstep(0.25f * spec.cellSize, 1.2f * spec.cellSize, carve(p) + 0.5f * halfGap);
-        headMesh.colours[i] = glm::mix(spec.colour(p), spec.mouthInside, inside);
-    }
+        return glm::mix(spec.colour(p), spec.mouthInside, inside);
+    };
+    Mesh headMesh =
+        meshField(head, spec.low, spec.high,
+                  {.cellSize = spec.cellSize, .targetTriangles = spec.triangles, .colour = skinColour});
+    std::vector<Tag> tags(headMesh.vertexCount());
+    headMesh.colours.resize(headMesh.vertexCount());
+    for (std::size_t i = 0; i < headMesh.vertexCount(); ++i)
+        headMesh.colours[i] = skinColour(headMesh.positions[i]);
 
     for (int s = 0; s < 2; ++s) {
         const float x = (s == 0 ? -1.0f : 1.0f) * eyes.spacing;

@@ -21,7 +21,8 @@ glm::vec4 rgb(float r, float g, float b) {
 
 Mesh meshed(const Field& shape, glm::vec3 low, glm::vec3 high, float cell,
             const std::function<glm::vec4(glm::vec3)>& colour, std::size_t triangles = 1300) {
-    Mesh mesh = meshField(shape, low, high, {.cellSize = cell, .targetTriangles = triangles});
+    Mesh mesh =
+        meshField(shape, low, high, {.cellSize = cell, .targetTriangles = triangles, .colour = colour});
     for (std::size_t i = 0; i < mesh.vertexCount(); ++i)
         mesh.colours[i] = colour(mesh.positions[i]);
     return mesh;
@@ -236,7 +237,7 @@ std::vector<Item> buildFaceAccessories() {
         Item item = accessory("y002_flower", "FlowerClip",
                               meshed(clip, centre - glm::vec3(0.05f), centre + glm::vec3(0.05f), 0.0032f,
                                      [=](glm::vec3 p) {
-                                         return glm::length(p - centre) < 0.012f && p.z > centre.z
+                                         return glm::length(p - centre) < 0.019f && p.z > centre.z
                                                     ? rgb(1.0f, 0.85f, 0.3f)
                                                     : rgb(1.0f, 0.55f, 0.7f);
                                      }),
