@@ -56,7 +56,7 @@ Item body(std::string key, std::string title, const Field& extra,
     Node turn{.name = "Avatar", .rotation = degreesAbout(180, {0, 1, 0})};
     turn.add(item.model.meshNode(
         item.title + "Mesh",
-        meshed(shape, {-0.17f, kBodyBottom, -0.12f}, {0.17f, 0.06f, 0.13f}, 0.009f, colour, 2600),
+        meshed(shape, {-0.17f, kBodyBottom, -0.12f}, {0.17f, 0.06f, 0.13f}, 0.006f, colour, 2600),
         plain("Cloth", 0.85f)));
     item.model.root = Node{.name = item.title};
     item.model.root.add(std::move(turn));
@@ -353,7 +353,7 @@ std::vector<Item> buildScenes() {
                                            return glm::mix(rgb(0.05f, 0.2f, 0.38f), rgb(0.35f, 0.75f, 0.9f),
                                                            smoothstep(-0.3f, 0.7f, n.y));
                                        }),
-                              Material{.name = "Water", .roughness = 1}));
+                              Material{.name = "Water", .roughness = 1, .unlit = true}));
         m.root.add(m.meshNode("Sand",
                               ground(6, kFloor,
                                      [](glm::vec3 p) {
@@ -400,7 +400,7 @@ std::vector<Item> buildScenes() {
                                            return glm::mix(rgb(0.75f, 0.9f, 0.98f), rgb(0.4f, 0.65f, 0.95f),
                                                            smoothstep(0.0f, 0.8f, n.y));
                                        }),
-                              Material{.name = "Sky", .roughness = 1}));
+                              Material{.name = "Sky", .roughness = 1, .unlit = true}));
         m.root.add(m.meshNode("Grass",
                               ground(6, kFloor,
                                      [](glm::vec3 p) {
@@ -454,7 +454,7 @@ std::vector<Item> buildScenes() {
                                            return glm::mix(rgb(0.12f, 0.08f, 0.25f), rgb(0.03f, 0.03f, 0.1f),
                                                            smoothstep(-0.2f, 0.8f, n.y));
                                        }),
-                              Material{.name = "Night", .roughness = 1}));
+                              Material{.name = "Night", .roughness = 1, .unlit = true}));
         Field stars = [](glm::vec3) { return 1.0f; };
         for (int k = 0; k < 40; ++k) {
             const float a = float(k) * 2.399f, h = std::fmod(float(k) * 0.618f, 1.0f);
@@ -497,7 +497,7 @@ std::vector<Item> buildScenes() {
                                                std::fmod(std::atan2(n.z, n.x) * 12 + 40, 2.0f) < 1;
                                            return stripe ? rgb(1.0f, 0.82f, 0.88f) : rgb(1.0f, 0.92f, 0.94f);
                                        }),
-                              Material{.name = "Wallpaper", .roughness = 1}));
+                              Material{.name = "Wallpaper", .roughness = 1, .unlit = true}));
         m.root.add(m.meshNode("Floor",
                               ground(6, kFloor,
                                      [](glm::vec3 p) {
