@@ -395,7 +395,7 @@ Face buildFace(const FaceSpec& spec) {
     face.mouthCentre = m.centre;
     const auto skinColour = [&spec, carve, halfGap](glm::vec3 p) {
         const float inside =
-            1 - smoothstep(0.25f * spec.cellSize, 1.2f * spec.cellSize, carve(p) + 0.5f * halfGap);
+            1 - smoothstep(0.6f * spec.cellSize, 1.6f * spec.cellSize, carve(p) + 0.5f * halfGap);
         return glm::mix(spec.colour(p), spec.mouthInside, inside);
     };
     Mesh headMesh =
@@ -447,8 +447,9 @@ Face buildFace(const FaceSpec& spec) {
             for (int k = -3; k <= 3; ++k) {
                 const float x = float(k) * 0.25f * m.w;
                 const float y = m.line(x) + (row == 0 ? 1.0f : -1.0f) * (halfGap + 0.03f * m.w);
-                const glm::vec3 root =
-                    behindLips(x, y) + glm::vec3(0, row == 0 ? 0.1f * m.w : -0.1f * m.w, 0);
+                // The lower row stands further back, where the lower lip's inside cannot cut it.
+                const glm::vec3 root = behindLips(x, y) + glm::vec3(0, row == 0 ? 0.1f * m.w : -0.1f * m.w,
+                                                                    row == 0 ? 0.0f : -0.12f * m.w);
                 const glm::vec3 tip = root + glm::vec3(0, row == 0 ? -0.24f * m.w : 0.22f * m.w, 0.02f * m.w);
                 teeth = field::smoothUnion(teeth, field::roundCone(root, tip, 0.1f * m.w, 0.015f * m.w),
                                            0.01f * m.w);
