@@ -555,15 +555,17 @@ Image overlay(const std::function<float(glm::vec2)>& alpha, glm::vec3 colour) {
 
 } // namespace
 
+// A tone takes the skin's place and multiplies the colours painted on it, so it is a light tint that
+// warms or cools every character rather than a colour of its own.
 std::vector<MakeUp> buildMakeUp() {
     std::vector<MakeUp> out;
     out.push_back({"m001_lavender", "Lavender", false,
                    Material{.name = "Lavender",
-                            .baseColour = {0.74f, 0.7f, 1.0f, 1},
+                            .baseColour = {0.84f, 0.8f, 1.0f, 1},
                             .metallic = 0.15f,
                             .roughness = 0.3f}});
     out.push_back({"m002_sunny", "Sunny", false,
-                   Material{.name = "Sunny", .baseColour = {1.0f, 0.84f, 0.5f, 1}, .roughness = 0.55f}});
+                   Material{.name = "Sunny", .baseColour = {1.0f, 0.9f, 0.66f, 1}, .roughness = 0.55f}});
     const auto cheeks = [](glm::vec2 uv) {
         float a = 0;
         for (float cx : {0.2f, 0.8f}) {

@@ -71,6 +71,10 @@ void writeLookSheets(const std::filesystem::path& folder) {
     const auto faceThings = encoded(buildFaceAccessories());
     const auto scenes = encoded(buildScenes());
     const auto lights = sceneLighting();
+    const auto makeUp = buildMakeUp();
+    std::vector<std::vector<std::uint8_t>> makeUpBundles;
+    for (const auto& item : makeUp)
+        makeUpBundles.push_back(encodeMaterialBundle(item.material));
     const auto list = expressions();
     Studio studio;
     constexpr int kTile = 220;
@@ -160,6 +164,20 @@ void writeLookSheets(const std::filesystem::path& folder) {
             blit(worn, studio.take(pieces, shot), kTile * int(h), 0);
         }
         writePng(folder / fmt::format("{}-dressed.png", character.key), worn);
+
+        // Every make-up: tones in place of the skin's material, paints over it.
+        Image painted = blank(kTile * int(makeUp.size()), kTile);
+        for (std::size_t k = 0; k < makeUp.size(); ++k) {
+            const Shot shot{.width = kTile,
+                            .height = kTile,
+                            .camera = glm::vec3(0, 0.1f, -0.6f),
+                            .fov = 30,
+                            .lighting = own};
+            const Paint paint{
+                .bundle = makeUpBundles[k], .mesh = character.skinNode, .overlay = makeUp[k].overlay};
+            blit(painted, studio.take(dressed(lookingAtViewer()), shot, {paint}), kTile * int(k), 0);
+        }
+        writePng(folder / fmt::format("{}-make-up.png", character.key), painted);
     }
 }
 
