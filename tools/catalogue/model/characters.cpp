@@ -215,7 +215,7 @@ Character shark() {
         };
         avatar.add(model.meshNode(
             "FinnBody",
-            meshed(body, {-0.14f, kBodyBottom - 0.02f, -0.15f}, {0.14f, 0.06f, 0.12f}, 0.006f, colour, 3000),
+            meshed(body, {-0.14f, kBodyBottom - 0.02f, -0.15f}, {0.14f, 0.06f, 0.12f}, 0.006f, colour, 2500),
             plain("Body")));
         for (int s = 0; s < 2; ++s) {
             const float side = s == 0 ? -1.0f : 1.0f;

@@ -157,10 +157,12 @@ std::vector<Item> buildHats() {
                    }),
             plain("Knit", 0.9f));
         // A pompom that bounces on a bone of its own.
-        Node pompom = item.model.meshNode("Pompom",
-                                          meshed(sphere({0, 0.018f, 0}, 0.024f), glm::vec3(-0.03f),
-                                                 glm::vec3(0.05f), 0.0065f, [=](glm::vec3) { return white; }),
-                                          plain("Knit", 0.95f));
+        Node pompom =
+            item.model.meshNode("Pompom",
+                                meshed(
+                                    sphere({0, 0.018f, 0}, 0.024f), glm::vec3(-0.03f), glm::vec3(0.05f),
+                                    0.0065f, [=](glm::vec3) { return white; }, 350),
+                                plain("Knit", 0.95f));
         pompom.translation = {0, 0.032f, 0};
         pompom.components.push_back({"SwingBone", R"({"drag":15,"angelDrag":15,"affectChild":true})"});
         item.model.root.add(std::move(pompom));
@@ -235,12 +237,14 @@ std::vector<Item> buildFaceAccessories() {
         const Field clip =
             smoothUnion(petals, capsule(centre, centre + glm::vec3(-0.005f, 0, -0.03f), 0.006f), 0.004f);
         Item item = accessory("y002_flower", "FlowerClip",
-                              meshed(clip, centre - glm::vec3(0.05f), centre + glm::vec3(0.05f), 0.0032f,
-                                     [=](glm::vec3 p) {
-                                         return glm::length(p - centre) < 0.019f && p.z > centre.z
-                                                    ? rgb(1.0f, 0.85f, 0.3f)
-                                                    : rgb(1.0f, 0.55f, 0.7f);
-                                     }),
+                              meshed(
+                                  clip, centre - glm::vec3(0.05f), centre + glm::vec3(0.05f), 0.0032f,
+                                  [=](glm::vec3 p) {
+                                      return glm::length(p - centre) < 0.019f && p.z > centre.z
+                                                 ? rgb(1.0f, 0.85f, 0.3f)
+                                                 : rgb(1.0f, 0.55f, 0.7f);
+                                  },
+                                  750),
                               plain("Petal", 0.6f));
         item.model.root.children[0].rotation = glm::quat(1, 0, 0, 0);
         out.push_back(std::move(item));
@@ -256,8 +260,9 @@ std::vector<Item> buildFaceAccessories() {
             return std::max(r - edge, std::abs(q.z) - 0.009f) - 0.0015f;
         };
         out.push_back(accessory("y003_star", "StarSticker",
-                                meshed(star, centre - glm::vec3(0.03f), centre + glm::vec3(0.03f), 0.0024f,
-                                       [](glm::vec3) { return rgb(1.0f, 0.82f, 0.25f); }),
+                                meshed(
+                                    star, centre - glm::vec3(0.03f), centre + glm::vec3(0.03f), 0.0024f,
+                                    [](glm::vec3) { return rgb(1.0f, 0.82f, 0.25f); }, 450),
                                 plain("Sticker", 0.4f)));
     }
     return out;
