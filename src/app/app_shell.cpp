@@ -305,6 +305,9 @@ bool AppShell::frame() {
         return true;
     s.place();
     s.window.allowScreenSaver(engine::Screen::sleepTimeout() != engine::SleepTimeout::NeverSleep);
+    s.device->placeInWindow(s.placement.left, s.window.height() - s.placement.top - s.placement.shownHeight,
+                            s.placement.shownWidth, s.placement.shownHeight, s.window.width(),
+                            s.window.height());
     s.uploadInterface(s.interface.frame());
     engine::frame_loop::frame();
     s.window.present();

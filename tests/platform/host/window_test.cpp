@@ -123,6 +123,15 @@ TEST(Window, TheEngineDrawsASkinnedMorphingModelIntoARealWindow) {
         EXPECT_EQ(redSpan(moved, window.width(), 34), low);
         EXPECT_NEAR(redSpan(moved, window.width(), 62).second - high.second, 21, 3);
 
+        // A screen shown in half the window's width, in the middle: black beside it, the box narrower.
+        device.placeInWindow(24, 0, 48, 96, window.width(), window.height());
+        const auto placed = drawn();
+        const auto span = redSpan(placed, window.width(), 34);
+        EXPECT_NEAR(span.first, 24 + low.first / 2, 2);
+        EXPECT_NEAR(span.second - span.first, (low.second - low.first) / 2, 2);
+        for (int x : {0, 10, 23, 73, 90})
+            EXPECT_EQ(placed[(34 * window.width() + x) * 4], 0) << x;
+
         engine::frame_loop::setRenderDevice(nullptr);
         engine::frame_loop::reset();
     }

@@ -152,7 +152,7 @@ TEST_F(Catalogue, TheSharkCarriesItsRecipeSwingBonesAndNamedBlendShapes) {
         }
 }
 
-TEST_F(Catalogue, TheListingOffersWhatTheIssueAsks) {
+TEST_F(Catalogue, TheListingOffersEveryKindOfItemOverBothKindsOfSlot) {
     std::map<std::string, int> kinds, items;
     Json assets = Json::array();
     const Json listing = json("catalogue/catalogue.json");
