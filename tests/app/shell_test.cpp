@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "app/options.h"
 #include "platform/engine/application.h"
@@ -12,6 +13,8 @@
 #include "platform/engine/frame_time.h"
 #include "platform/engine/screen.h"
 #include "platform/ui/box.h"
+#include "platform/ui/text_editing.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
 
 namespace pelmora::app {
@@ -93,6 +96,28 @@ TEST_F(ShellTest, EscIsTheBackButtonAndMinimisingPausesTheApp) {
     ASSERT_TRUE(shell_->frame());
     EXPECT_FALSE(engine::Application::isPaused());
     EXPECT_GT(engine::Time::frameCount(), framesWhilePaused);
+}
+
+TEST_F(ShellTest, TheInputMethodIsOnWhileATextFieldHasTheFocus) {
+    ASSERT_TRUE(shell_->frame());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    auto focus = std::make_shared<ui::FocusNode>();
+    auto controller = std::make_shared<ui::TextEditingController>();
+    shell_->setInterface(ui::TextField{.controller = controller, .focusNode = focus, .autofocus = true});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(shell_->frame());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::strcpy(typed.text.text, "你好");
+    SDL_PushEvent(&typed);
+    ASSERT_TRUE(shell_->frame());
+    EXPECT_EQ(controller->text(), "你好");
+    shell_->setInterface(ui::SizedBox{});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(shell_->frame());
+    EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 TEST_F(ShellTest, ClosingTheWindowEndsTheLoop) {
