@@ -26,6 +26,8 @@ AvatarMenuTest::AvatarMenuTest() {
 }
 
 AvatarMenuTest::~AvatarMenuTest() {
+    // A call left open holds the services, and so the server that holds the call.
+    catalogue->pending.clear();
     core::StoreProvider::reset();
 }
 
