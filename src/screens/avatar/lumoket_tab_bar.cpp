@@ -22,7 +22,7 @@ constexpr double contentExtent = 135;
 constexpr ui::Color dividerColor{0x3DFFFFFF}; // white at 24 %
 
 // Every character on a line of its own, the last one too.
-std::string upright(const std::string& title) {
+std::string oneCharacterALine(const std::string& title) {
     std::string out;
     for (std::size_t i = 0; i < title.size();) {
         const auto byte = static_cast<unsigned char>(title[i]);
@@ -157,7 +157,7 @@ ui::Widget LumoketTabBar::State::buildItem(const LumoketTabBarItem& tab, bool up
         .alignment = ui::Alignment::center(),
         .child = uprightScreen
                      ? ui::Text{.data = tab.title, .style = theme::CTextStyle::CaptionWhite, .maxLines = 1}
-                     : ui::Text{.data = upright(tab.title),
+                     : ui::Text{.data = oneCharacterALine(tab.title),
                                 .style = theme::CTextStyle::CaptionWhite,
                                 .overflow = ui::TextOverflow::Visible},
     };
