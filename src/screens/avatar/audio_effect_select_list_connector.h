@@ -1,0 +1,13 @@
+// The voice-effect list, bound to the store.
+#pragma once
+
+#include "platform/ui/widget.h"
+
+namespace pelmora::screens {
+
+struct AudioEffectSelectListConnector {
+    ui::Key key;
+    ui::Widget build(ui::BuildContext& context) const;
+};
+
+} // namespace pelmora::screens

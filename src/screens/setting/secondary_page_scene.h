@@ -1,0 +1,27 @@
+// What the settings and about pages do to the 3D view behind them: blur it and hide the floating
+// camera preview while they are open, hold the phone upright, and rebuild the avatar when a
+// setting that shapes it has changed. The app gives the scene's side once; without it the pages
+// leave the scene alone.
+#pragma once
+
+#include <memory>
+
+namespace pelmora::screens {
+
+class SecondaryPageScene {
+public:
+    virtual ~SecondaryPageScene() = default;
+    virtual void openGaussianFilter() = 0;
+    virtual void closeGaussianFilter() = 0;
+    virtual void hidePreview() = 0;
+    virtual void showPreview() = 0;
+    // Upright only, or following the device.
+    virtual void holdPortrait() = 0;
+    virtual void followDevice() = 0;
+    virtual void loadAll() = 0;
+};
+
+void useSecondaryPageScene(std::shared_ptr<SecondaryPageScene> scene);
+SecondaryPageScene* secondaryPageScene();
+
+} // namespace pelmora::screens
