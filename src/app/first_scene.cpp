@@ -25,7 +25,8 @@ using engine::Vector3;
 // The preview keeps clear of the screen's edges, of the main screen's top bar and of the panel
 // at the bottom.
 constexpr float kEdgeMargin = 12;
-constexpr float kTopMargin = 140;
+constexpr float kTopMarginPortrait = 140;
+constexpr float kTopMarginLandscape = 60;
 constexpr float kLongSide = 240;
 constexpr float kShortSide = 135;
 constexpr float kButtonSize = 36;
@@ -72,11 +73,14 @@ protected:
         if (picture) {
             // Mirrored first and then turned: turning by r after the mirror is turning by -r before.
             const bool mirror = !flipped;
-            picture->transform().setLocalScale({mirror ? -1.0f : 1.0f, 1, 1});
             picture->transform().setLocalEulerAngles({0, 0, static_cast<float>(mirror ? rotation : -rotation)});
             const bool quarter = rotation % 180 == 90;
             const Vector2 shown = tall ? Vector2{kShortSide, kLongSide} : Vector2{kLongSide, kShortSide};
-            picture->size = quarter ? Vector2{shown.y, shown.x} : shown;
+            // A negative width mirrors the picture (the overlay takes the scale's size only).
+            const Vector2 size = quarter ? Vector2{shown.y, shown.x} : shown;
+            picture->size = {mirror ? -size.x : size.x, size.y};
+            // The window's origin is the picture's top-right corner.
+            picture->transform().setLocalPosition({-shown.x / 2, -shown.y / 2, 0});
         }
     }
 };
@@ -96,7 +100,8 @@ struct PreviewFit {
         const float height = static_cast<float>(engine::Screen::height());
         const bool tall = height >= width;
         const Vector2 box = tall ? Vector2{kShortSide, kLongSide} : Vector2{kLongSide, kShortSide};
-        const float top = std::min(kTopMargin, std::max(kEdgeMargin, height - box.y - kEdgeMargin));
+        const float margin = tall ? kTopMarginPortrait : kTopMarginLandscape;
+        const float top = std::min(margin, std::max(kEdgeMargin, height - box.y - kEdgeMargin));
         const Vector2 corner{width - kEdgeMargin, height - top};
         const Vector2 windowAt{window->localPosition().x, window->localPosition().y};
         anchor->setLocalPosition(flat(corner - windowAt));

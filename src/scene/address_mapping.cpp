@@ -31,9 +31,7 @@ bool contains(std::string_view text, std::string_view part) {
 std::string signedToken() {
     core::GetParameter credentials;
     core::BuildUserInfo(credentials);
-    core::RequestData envelope(core::CryptoUtils::AescbcEncrypt(core::toJsonString(credentials)),
-                               core::Config::ApiEncryptVersion);
-    return core::toJsonString(envelope.Sign());
+    return core::SealedEnvelope(credentials);
 }
 
 std::string serverAddress(const std::string& internalId) {

@@ -98,6 +98,12 @@ engine::SkinnedMeshRenderer* skinOf(const std::string& objectName) {
     return renderer.get();
 }
 
+// Released objects go at the end of the frame; hidden at once, no later find lands in them.
+void releaseObject(engine::GameObject& object) {
+    object.setActive(false);
+    engine::asset_bundles::releaseInstance(object);
+}
+
 std::string describe(const std::exception_ptr& failure) {
     return failure ? errorMessage(failure) : std::string("it made nothing");
 }
@@ -201,7 +207,7 @@ void ARManager::LoadAll() {
 void ARManager::ClearAssets() {
     for (auto& [key, object] : gameObjects_)
         if (object)
-            engine::asset_bundles::releaseInstance(*object);
+            releaseObject(*object);
     gameObjects_.clear();
     updateCameraBackground();
 }
@@ -317,13 +323,13 @@ void ARManager::loadAsset(const Ref<UserAsset>& node, Callback callBack, Ticket 
         const std::string address = node->addressable.value_or("");
         if (slotType == "model") {
             pending_[load->id] = load;
-            Ref<ARManager> self(this);
+            engine::Ref<ARManager> self(this);
             engine::asset_bundles::instantiate(address)
                 .then([self, load](const engine::Ref<engine::GameObject>& object) {
                     if (self)
                         self->completeModel(load, object, nullptr);
                     else if (object)
-                        engine::asset_bundles::releaseInstance(*object);
+                        releaseObject(*object);
                 })
                 .catch_([self, load](const std::exception_ptr& failure) {
                     if (self)
@@ -340,7 +346,7 @@ void ARManager::loadAsset(const Ref<UserAsset>& node, Callback callBack, Ticket 
             return;
         }
         if (slotType == "skinnedMesh") {
-            Ref<ARManager> self(this);
+            engine::Ref<ARManager> self(this);
             engine::asset_bundles::loadMaterial(address)
                 .then([self, node, ticket](const std::shared_ptr<engine::Material>& material) {
                     if (self)
@@ -379,7 +385,7 @@ void ARManager::completeModel(const std::shared_ptr<PendingLoad>& load, engine::
     if (load->ended || !current(load->ticket)) {
         // Superseded or given up: it must not change the avatar.
         if (object)
-            engine::asset_bundles::releaseInstance(*object);
+            releaseObject(*object);
         endLoad(*load);
         return;
     }
@@ -499,7 +505,7 @@ void ARManager::ResumeQuorvel() {
 void ARManager::release(const std::string& key) {
     if (auto* object = gameObjects_.get(key)) {
         if (*object)
-            engine::asset_bundles::releaseInstance(**object);
+            releaseObject(**object);
         gameObjects_.erase(key);
     }
 }

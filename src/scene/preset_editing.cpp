@@ -56,6 +56,20 @@ void takeSlotsOfKind(UserAsset& root, const UserAsset& tree, const std::string& 
     root.assetSlots = std::move(kept);
 }
 
+// Choices that carry over to the new character go onto its own objects: a skin or a socket is
+// named after the character that has it.
+void renameReceivers(UserAsset& root, const UserAsset& tree, const std::string& kind) {
+    for (auto& [key, slot] : root.assetSlots) {
+        const auto* offered = tree.assetSlots.get(key);
+        if (!key.starts_with(kind) || !slot || !offered || !*offered)
+            continue;
+        slot->gameObject = (*offered)->gameObject;
+        for (auto& [id, child] : slot->childAssets)
+            if (child && child->parentSlot)
+                child->parentSlot->gameObject = (*offered)->gameObject;
+    }
+}
+
 void turnLight(bool on) {
     if (auto global = GlobalManager::Instance()) {
         if (on)
@@ -137,6 +151,8 @@ void ARManager::pickCharacter(const core::Asset& asset) {
         root.*flag = (*tree).*flag;
         if (reset)
             takeSlotsOfKind(root, *tree, kind);
+        else
+            renameReceivers(root, *tree, kind);
     }
 }
 
