@@ -27,8 +27,8 @@ using engine::Vector3;
 constexpr float kEdgeMargin = 12;
 constexpr float kTopMarginPortrait = 140;
 constexpr float kTopMarginLandscape = 60;
-constexpr float kLongSide = 240;
-constexpr float kShortSide = 135;
+constexpr float kLongSide = 192;
+constexpr float kShortSide = 108;
 constexpr float kButtonSize = 36;
 
 Ref<GameObject> child(Transform& parent, const char* name) {
@@ -71,6 +71,7 @@ protected:
         }
         transform().setRotation(engine::Quaternion::identity());
         if (picture) {
+            picture->color = picture->material ? engine::Color::white() : engine::Color{0.12f, 0.12f, 0.14f, 0.85f};
             // Mirrored first and then turned: turning by r after the mirror is turning by -r before.
             const bool mirror = !flipped;
             picture->transform().setLocalEulerAngles({0, 0, static_cast<float>(mirror ? rotation : -rotation)});
@@ -82,6 +83,14 @@ protected:
             // The window's origin is the picture's top-right corner.
             picture->transform().setLocalPosition({-shown.x / 2, -shown.y / 2, 0});
         }
+    }
+};
+
+// Keeps its object at the screen's top-left corner, under the status bar.
+class TopLeft final : public engine::Component {
+protected:
+    void lateUpdate() override {
+        transform().setPosition({kEdgeMargin, static_cast<float>(engine::Screen::height()) - 48, 0});
     }
 };
 
@@ -152,8 +161,8 @@ FirstScene buildFirstScene(const FirstSceneOptions& options) {
     watermarkCanvas->addComponent<engine::OverlayCanvas>()->sortingOrder = 5;
     built.watermark = watermarkCanvas;
     auto band = child(watermarkCanvas->transform(), "Band");
-    image(*band, {160, 28}, {1, 1, 1, 0.35f}, {0, 0})->raycastTarget = false;
-    band->transform().setPosition({kEdgeMargin, kEdgeMargin + 200, 0});
+    image(*band, {120, 20}, {1, 1, 1, 0.25f}, {0, 1})->raycastTarget = false;
+    band->addComponent<TopLeft>();
     auto nameObject = child(band->transform(), "UserName");
     auto userName = nameObject->addComponent<scene::TextLabel>();
 

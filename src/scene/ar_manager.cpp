@@ -347,6 +347,7 @@ void ARManager::loadAsset(const Ref<UserAsset>& node, Callback callBack, Ticket 
         }
         if (slotType == "skinnedMesh") {
             engine::Ref<ARManager> self(this);
+            ++materialsArriving_;
             engine::asset_bundles::loadMaterial(address)
                 .then([self, node, ticket](const std::shared_ptr<engine::Material>& material) {
                     if (self)
@@ -354,6 +355,10 @@ void ARManager::loadAsset(const Ref<UserAsset>& node, Callback callBack, Ticket 
                 })
                 .catch_([node](const std::exception_ptr& failure) {
                     log::error(fmt::format("The material {} did not load: {}", node->id, errorMessage(failure)));
+                })
+                .finally_([self] {
+                    if (self)
+                        --self->materialsArriving_;
                 });
             endLoad(*load);
             return;

@@ -80,8 +80,8 @@ public:
 
     // The models loaded and not yet released, by key.
     const OrderedMap<std::string, engine::Ref<engine::GameObject>>& gameObjects() const { return gameObjects_; }
-    // Loads started and not yet ended.
-    std::size_t pendingLoads() const { return pending_.size(); }
+    // Model loads not yet ended and materials not yet arrived.
+    std::size_t pendingLoads() const { return pending_.size() + materialsArriving_; }
 
     // The key under which a model of the node is stored.
     static std::string keyOf(const core::UserAsset& node);
@@ -120,6 +120,7 @@ private:
     std::uint64_t chain_ = 0;
     std::uint64_t pass_ = 0;
     std::uint64_t lastLoad_ = 0;
+    std::size_t materialsArriving_ = 0;
 };
 
 } // namespace pelmora::scene

@@ -129,8 +129,8 @@ TEST_F(DressedAvatarTest, DressedThroughTheStoreFromTheServerAndDrawnInBothOrien
     pick(core::TabAccessory, 110);
     pick(core::TabMaterial, 114);
     settle();
-    EXPECT_EQ(loadedKeys(), (std::vector<std::string>{"scene", "body", "character", "accessory_hat",
-                                                       "accessory_face_110"}));
+    // The shark's empty hat slot carries over to the bunny, so it wears no hat.
+    EXPECT_EQ(loadedKeys(), (std::vector<std::string>{"scene", "body", "character", "accessory_face_110"}));
     EXPECT_EQ(dialogs->open(), 0);
     EXPECT_TRUE(scene.controller->running());
     // Every remote address carried a token, and no token reached the log.
@@ -145,7 +145,7 @@ TEST_F(DressedAvatarTest, DressedThroughTheStoreFromTheServerAndDrawnInBothOrien
 
     turn(844, 390, engine::ScreenOrientation::LandscapeLeft);
     EXPECT_FALSE(state().screenState.isPortrait);
-    EXPECT_EQ(loadedKeys().size(), 5u);
+    EXPECT_EQ(loadedKeys().size(), 4u);
     const auto landscape = render("dressed-landscape");
     EXPECT_EQ(landscape.width, 844);
     scene.loader->gameObjects().get("character")->get()->setActive(false);
@@ -202,18 +202,25 @@ TEST_F(DressedAvatarTest, AThousandOutfitChangesLeaveMemoryAndGpuObjectsFlat) {
     const auto bundles = engine::asset_bundles::loadedCount();
     const auto allocations = device.stats().gpuAllocations;
     const auto memory = residentBytes();
-    for (int i = 50; i < 1000; ++i)
+    for (int i = 50; i < 525; ++i)
+        change(i);
+    const auto halfway = device.stats().gpuAllocations;
+    for (int i = 525; i < 1000; ++i)
         change(i);
     for (int i = 0; i < 10; ++i)
         engine::frame_loop::frame();
     EXPECT_EQ(engine::findObjectsOfType<engine::GameObject>(true).size(), objects);
     EXPECT_EQ(engine::asset_bundles::loadedCount(), bundles);
     EXPECT_LE(engine::RenderTexture::pooledCount(), 4u);
-    // Drawing new accessories makes their buffers; a steady state gives them back as it goes.
-    const auto grown = device.stats().gpuAllocations - allocations;
-    RecordProperty("gpu_allocations_per_change", std::to_string(static_cast<double>(grown) / 950));
-    RecordProperty("resident_growth_bytes", std::to_string(residentBytes() - memory));
-    EXPECT_LT(residentBytes(), memory + (64u << 20));
+    // Each new accessory gets buffers of its own and gives them back when it goes: the second half
+    // allocates no more than the first, and the process does not grow.
+    const auto firstHalf = halfway - allocations;
+    const auto secondHalf = device.stats().gpuAllocations - halfway;
+    EXPECT_LE(secondHalf, firstHalf + firstHalf / 10);
+    const auto grown = residentBytes() > memory ? residentBytes() - memory : 0;
+    RecordProperty("gpu_allocations_per_change", std::to_string(static_cast<double>(secondHalf) / 475));
+    RecordProperty("resident_growth_bytes", std::to_string(grown));
+    EXPECT_LT(grown, std::size_t{16} << 20);
     EXPECT_EQ(dialogs->open(), 0);
 }
 
