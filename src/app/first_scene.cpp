@@ -1,5 +1,7 @@
 #include "app/first_scene.h"
 
+#include <pango/pangocairo.h>
+
 #include <algorithm>
 
 #include "platform/engine/application.h"
@@ -37,7 +39,8 @@ Ref<GameObject> child(Transform& parent, const char* name) {
     return object;
 }
 
-Ref<engine::OverlayImage> image(GameObject& object, Vector2 size, engine::Color color, Vector2 pivot = {0.5f, 0.5f}) {
+Ref<engine::OverlayImage> image(GameObject& object, Vector2 size, engine::Color color,
+                                Vector2 pivot = {0.5f, 0.5f}) {
     auto picture = object.addComponent<engine::OverlayImage>();
     picture->size = size;
     picture->color = color;
@@ -71,10 +74,12 @@ protected:
         }
         transform().setRotation(engine::Quaternion::identity());
         if (picture) {
-            picture->color = picture->material ? engine::Color::white() : engine::Color{0.12f, 0.12f, 0.14f, 0.85f};
+            picture->color =
+                picture->material ? engine::Color::white() : engine::Color{0.12f, 0.12f, 0.14f, 0.85f};
             // Mirrored first and then turned: turning by r after the mirror is turning by -r before.
             const bool mirror = !flipped;
-            picture->transform().setLocalEulerAngles({0, 0, static_cast<float>(mirror ? rotation : -rotation)});
+            picture->transform().setLocalEulerAngles(
+                {0, 0, static_cast<float>(mirror ? rotation : -rotation)});
             const bool quarter = rotation % 180 == 90;
             const Vector2 shown = tall ? Vector2{kShortSide, kLongSide} : Vector2{kLongSide, kShortSide};
             // A negative width mirrors the picture (the overlay takes the scale's size only).
@@ -85,6 +90,51 @@ protected:
         }
     }
 };
+
+// The text as a white picture on a clear ground, rows from the bottom up as textures hold them.
+std::shared_ptr<engine::Texture2D> textPicture(const std::string& text, Vector2& size) {
+    constexpr int kHeight = 20;
+    auto* measuring = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    auto* context = cairo_create(measuring);
+    auto* layout = pango_cairo_create_layout(context);
+    auto* font = pango_font_description_from_string("Roboto 11");
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_text(layout, text.c_str(), -1);
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    width = std::clamp(width + 8, 8, 1024);
+    auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, kHeight);
+    auto* drawing = cairo_create(surface);
+    cairo_set_source_rgba(drawing, 1, 1, 1, 0.9);
+    cairo_move_to(drawing, 4, (kHeight - height) / 2.0);
+    pango_cairo_show_layout(drawing, layout);
+    cairo_surface_flush(surface);
+    auto texture = engine::Texture2D::create(width, kHeight);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<engine::Color32> pixels(static_cast<std::size_t>(width) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* in = data + static_cast<std::ptrdiff_t>(y) * stride + x * 4;
+            const int alpha = in[3];
+            const auto unpremultiply = [alpha](int value) {
+                return static_cast<std::uint8_t>(alpha == 0 ? 0 : std::min(255, value * 255 / alpha));
+            };
+            pixels[static_cast<std::size_t>(kHeight - 1 - y) * width + x] = {
+                unpremultiply(in[2]), unpremultiply(in[1]), unpremultiply(in[0]),
+                static_cast<std::uint8_t>(alpha)};
+        }
+    texture->setPixels(pixels);
+    texture->apply(false);
+    cairo_destroy(drawing);
+    cairo_surface_destroy(surface);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    cairo_destroy(context);
+    cairo_surface_destroy(measuring);
+    size = {static_cast<float>(width), static_cast<float>(kHeight)};
+    return texture;
+}
 
 // Keeps its object at the screen's top-left corner, under the status bar.
 class TopLeft final : public engine::Component {
@@ -161,10 +211,20 @@ FirstScene buildFirstScene(const FirstSceneOptions& options) {
     watermarkCanvas->addComponent<engine::OverlayCanvas>()->sortingOrder = 5;
     built.watermark = watermarkCanvas;
     auto band = child(watermarkCanvas->transform(), "Band");
-    image(*band, {120, 20}, {1, 1, 1, 0.25f}, {0, 1})->raycastTarget = false;
+    image(*band, {120, 20}, {0, 0, 0, 0.25f}, {0, 1})->raycastTarget = false;
     band->addComponent<TopLeft>();
     auto nameObject = child(band->transform(), "UserName");
+    auto nameImage = image(*nameObject, {0, 0}, engine::Color::white(), {0, 1});
+    nameImage->raycastTarget = false;
+    nameObject->setActive(false);
     auto userName = nameObject->addComponent<scene::TextLabel>();
+    userName->onChanged = [nameImage](const std::string& text) {
+        if (!nameImage)
+            return;
+        nameImage->gameObject().setActive(!text.empty());
+        if (!text.empty())
+            nameImage->texture = textPicture(text, nameImage->size);
+    };
 
     // The floating camera preview.
     auto previewCanvas = GameObject::create("PreviewCanvas");
@@ -174,7 +234,8 @@ FirstScene buildFirstScene(const FirstSceneOptions& options) {
     auto wrapper = child(holder->transform(), "Wrapper");
     auto upright = child(wrapper->transform(), "Upright");
     auto pictureObject = child(upright->transform(), "CameraPicture");
-    built.previewPicture = image(*pictureObject, {kShortSide, kLongSide}, engine::Color::white(), {0.5f, 0.5f});
+    built.previewPicture =
+        image(*pictureObject, {kShortSide, kLongSide}, engine::Color::white(), {0.5f, 0.5f});
     auto closeHolder = child(upright->transform(), "CloseHolder");
     auto closeObject = child(closeHolder->transform(), "BtnClose");
     image(*closeObject, {kButtonSize, kButtonSize}, {0.1f, 0.1f, 0.1f, 0.7f});
@@ -199,8 +260,8 @@ FirstScene buildFirstScene(const FirstSceneOptions& options) {
     controllerComponent->arCamera = built.arCamera;
     controllerComponent->arScreen = quad->getComponent<engine::MeshRenderer>();
     controllerComponent->previewImage = built.previewPicture;
-    built.controller = Ref<facetrack::QuorvelController>(
-        &static_cast<facetrack::QuorvelController&>(controllerObject->addComponent(std::move(controllerComponent))));
+    built.controller = Ref<facetrack::QuorvelController>(&static_cast<facetrack::QuorvelController&>(
+        controllerObject->addComponent(std::move(controllerComponent))));
     auto keepUpright = upright->addComponent<UprightPicture>();
     keepUpright->controller = built.controller;
     keepUpright->picture = built.previewPicture;
@@ -220,12 +281,10 @@ FirstScene buildFirstScene(const FirstSceneOptions& options) {
     built.global->waterMaskPanel = watermarkCanvas;
     built.global->txtUserName = userName;
     built.global->navigation = options.navigation;
-    built.global->onPreviewPlaced = PreviewFit{Ref<Transform>(anchor->transform()),
-                                               Ref<Transform>(wrapper->transform()),
-                                               Ref<Transform>(closeHolder->transform()),
-                                               Ref<Transform>(closeObject->transform()),
-                                               Ref<Transform>(openHolder->transform()),
-                                               Ref<Transform>(openObject->transform())};
+    built.global->onPreviewPlaced =
+        PreviewFit{Ref<Transform>(anchor->transform()),      Ref<Transform>(wrapper->transform()),
+                   Ref<Transform>(closeHolder->transform()), Ref<Transform>(closeObject->transform()),
+                   Ref<Transform>(openHolder->transform()),  Ref<Transform>(openObject->transform())};
     return built;
 }
 

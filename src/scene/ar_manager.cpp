@@ -283,7 +283,8 @@ void ARManager::LoadOtherSlots() {
             if (key.starts_with("material")) {
                 auto* skin = skinOf(slot->gameObject.value_or(""));
                 auto first = skin->material();
-                skin->setMaterials(first ? std::vector{first} : std::vector<std::shared_ptr<engine::Material>>{});
+                skin->setMaterials(first ? std::vector{first}
+                                         : std::vector<std::shared_ptr<engine::Material>>{});
             }
         } catch (const std::exception& error) {
             log::error(fmt::format("The slot \"{}\" was skipped: {}", key, error.what()));
@@ -354,7 +355,8 @@ void ARManager::loadAsset(const Ref<UserAsset>& node, Callback callBack, Ticket 
                         self->completeMaterial(node, ticket, material);
                 })
                 .catch_([node](const std::exception_ptr& failure) {
-                    log::error(fmt::format("The material {} did not load: {}", node->id, errorMessage(failure)));
+                    log::error(
+                        fmt::format("The material {} did not load: {}", node->id, errorMessage(failure)));
                 })
                 .finally_([self] {
                     if (self)
@@ -385,8 +387,8 @@ void ARManager::endLoad(PendingLoad& load) {
     load.dialog.reset();
 }
 
-void ARManager::completeModel(const std::shared_ptr<PendingLoad>& load, engine::Ref<engine::GameObject> object,
-                              std::exception_ptr failure) {
+void ARManager::completeModel(const std::shared_ptr<PendingLoad>& load,
+                              engine::Ref<engine::GameObject> object, std::exception_ptr failure) {
     if (load->ended || !current(load->ticket)) {
         // Superseded or given up: it must not change the avatar.
         if (object)

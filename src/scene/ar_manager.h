@@ -32,7 +32,7 @@
 namespace pelmora::engine {
 class Camera;
 class Material;
-}
+} // namespace pelmora::engine
 namespace pelmora::facetrack {
 class QuorvelController;
 }
@@ -79,7 +79,9 @@ public:
     void UpdatePresets(int selectTabType, const core::Ref<core::Asset>& asset);
 
     // The models loaded and not yet released, by key.
-    const OrderedMap<std::string, engine::Ref<engine::GameObject>>& gameObjects() const { return gameObjects_; }
+    const OrderedMap<std::string, engine::Ref<engine::GameObject>>& gameObjects() const {
+        return gameObjects_;
+    }
     // Model loads not yet ended and materials not yet arrived.
     std::size_t pendingLoads() const { return pending_.size() + materialsArriving_; }
 

@@ -27,8 +27,8 @@ Promise<void> loadContentCatalogue(const std::string& address, const std::filesy
             log::warning(fmt::format("The content catalogue is the kept copy: {}", reason));
             done.resolve();
         } catch (const std::exception& error) {
-            done.reject(std::make_exception_ptr(
-                engine::BundleError(fmt::format("no content catalogue: {}; no kept copy: {}", reason, error.what()))));
+            done.reject(std::make_exception_ptr(engine::BundleError(
+                fmt::format("no content catalogue: {}; no kept copy: {}", reason, error.what()))));
         }
     };
     const auto& fetcher = bundles::settings().fetcher;

@@ -84,8 +84,8 @@ std::shared_ptr<RenderTexture> GaussianFilter::DownSample(RenderTexture& source,
     auto current = RenderTexture::getTemporary(source.width(), source.height(), 0, source.format());
     engine::Graphics::blit(source, current.get());
     for (int i = 0; i < lod; ++i) {
-        auto half = RenderTexture::getTemporary(std::max(1, current->width() / 2), std::max(1, current->height() / 2),
-                                                0, source.format());
+        auto half = RenderTexture::getTemporary(std::max(1, current->width() / 2),
+                                                std::max(1, current->height() / 2), 0, source.format());
         engine::Graphics::blit(*current, half.get(), material, 0);
         RenderTexture::releaseTemporary(current);
         current = std::move(half);

@@ -21,8 +21,8 @@ std::string nameOf(const Ref<core::AssetCategory>& category) {
 }
 
 // Whether the new character's slots of a kind replace the root's, or the user's choices carry over.
-bool needsReset(const UserAsset& root, const UserAsset& tree, const core::Asset& picked, const std::string& kind,
-                bool rootHasKind) {
+bool needsReset(const UserAsset& root, const UserAsset& tree, const core::Asset& picked,
+                const std::string& kind, bool rootHasKind) {
     if (!rootHasKind)
         return true;
     for (const auto& [key, slot] : root.assetSlots)
@@ -208,8 +208,8 @@ Ref<core::Asset> ARManager::withSlot(const Ref<core::Asset>& asset) const {
                 }
         }
     }
-    throw std::invalid_argument(
-        fmt::format("item {} came without a slot, and the character {} offers none for it", asset->id, character));
+    throw std::invalid_argument(fmt::format(
+        "item {} came without a slot, and the character {} offers none for it", asset->id, character));
 }
 
 } // namespace pelmora::scene

@@ -32,8 +32,8 @@ void PreviewManager::ClickBtnPreview() {
 }
 
 void PreviewManager::onBeginDrag(const engine::PointerEvent& event) {
-    const auto point =
-        engine::screenPointToWorldPointInRectangle(_previewWrapper->transform(), event.position, event.camera.get());
+    const auto point = engine::screenPointToWorldPointInRectangle(_previewWrapper->transform(),
+                                                                  event.position, event.camera.get());
     if (!point)
         return;
     arragedPos = *point;
@@ -41,7 +41,8 @@ void PreviewManager::onBeginDrag(const engine::PointerEvent& event) {
 }
 
 void PreviewManager::onDrag(const engine::PointerEvent& event) {
-    _previewWrapper->transform().setPosition(offPosWrapper + engine::Vector3{event.position.x, event.position.y, 0});
+    _previewWrapper->transform().setPosition(offPosWrapper +
+                                             engine::Vector3{event.position.x, event.position.y, 0});
 }
 
 void PreviewManager::onEndDrag(const engine::PointerEvent& event) {

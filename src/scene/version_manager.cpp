@@ -27,7 +27,8 @@ std::optional<std::time_t> parseLocalTime(const std::string& text) {
 
 bool VersionManager::needForceUpdate() {
     auto& preferences = Preferences::shared();
-    return preferences.hasKey(MinVersionCodeKey) && preferences.getInt(MinVersionCodeKey, 0) > core::Config::BuildCode;
+    return preferences.hasKey(MinVersionCodeKey) &&
+           preferences.getInt(MinVersionCodeKey, 0) > core::Config::BuildCode;
 }
 
 void VersionManager::saveMinVersionCode(std::int64_t versionCode) {
@@ -57,7 +58,8 @@ void VersionManager::markUpdateNoticeTime() {
     preferences.save();
 }
 
-std::unique_ptr<core::LoadingDialog> VersionManager::checkForUpdates(CheckVersionType type, core::Dialogs* dialogs) {
+std::unique_ptr<core::LoadingDialog> VersionManager::checkForUpdates(CheckVersionType type,
+                                                                     core::Dialogs* dialogs) {
     if (type == CheckVersionType::setting && dialogs)
         return dialogs->showLoadingDialog("正在检查更新");
     return nullptr;

@@ -27,7 +27,8 @@ struct VersionManager {
     // Stores the local time one day from now.
     static void markUpdateNoticeTime();
     // With `setting`, shows the loading dialog "正在检查更新" and hands it to the caller.
-    static std::unique_ptr<core::LoadingDialog> checkForUpdates(CheckVersionType type, core::Dialogs* dialogs);
+    static std::unique_ptr<core::LoadingDialog> checkForUpdates(CheckVersionType type,
+                                                                core::Dialogs* dialogs);
 };
 
 struct SplashManager {

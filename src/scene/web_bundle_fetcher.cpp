@@ -21,7 +21,8 @@ std::string escapePath(std::string_view path) {
     for (std::size_t i = 0; i < path.size(); ++i) {
         const char c = path[i];
         const bool escaped = c == '%' && i + 2 < path.size() && isHex(path[i + 1]) && isHex(path[i + 2]);
-        if (std::isalnum(static_cast<unsigned char>(c)) || kAllowed.find(c) != std::string_view::npos || escaped)
+        if (std::isalnum(static_cast<unsigned char>(c)) || kAllowed.find(c) != std::string_view::npos ||
+            escaped)
             out += c;
         else
             out += fmt::format("%{:02X}", static_cast<unsigned char>(c));

@@ -28,8 +28,10 @@ TEST_F(AddressTest, LocationsMapToTheBundleFolderTheServerOrStay) {
          folderOf + "/a001_shark.prefab.glb"},
         {ResourceType::AssetBundle, "Scenes/bg_002_ocean.prefab", folderOf + "/bg_002_ocean.prefab.glb"},
         {ResourceType::Asset, "Characters/a001_shark.prefab", "Characters/a001_shark.prefab"},
-        {ResourceType::Catalogue, "/data/addressable/content_catalog.json", "/data/addressable/content_catalog.json"},
-        {ResourceType::Asset, "http://cdn.example/addressable/picture.png", "http://cdn.example/addressable/picture.png"},
+        {ResourceType::Catalogue, "/data/addressable/content_catalog.json",
+         "/data/addressable/content_catalog.json"},
+        {ResourceType::Asset, "http://cdn.example/addressable/picture.png",
+         "http://cdn.example/addressable/picture.png"},
         {ResourceType::AssetBundle, "HTTP://catalogue.pelmora/addressable/bundles/x.glb",
          "HTTP://catalogue.pelmora/addressable/bundles/x.glb"},
         {ResourceType::AssetBundle, "http://catalogue.pelmora/addressable/bundles/x.glb", ""},
@@ -59,11 +61,13 @@ TEST_F(AddressTest, ARemoteAddressKeepsThePartAfterTheFirstFolderAndCarriesAFres
     EXPECT_THROW(MyCustomTransform({ResourceType::AssetBundle, "https://host.example/bundles/x.glb"}),
                  std::invalid_argument);
     // The host itself does not count as the folder.
-    EXPECT_THROW(MyCustomTransform({ResourceType::AssetBundle, "http://addressable/x.glb"}), std::invalid_argument);
+    EXPECT_THROW(MyCustomTransform({ResourceType::AssetBundle, "http://addressable/x.glb"}),
+                 std::invalid_argument);
 }
 
 TEST_F(AddressTest, TheWebRequestEscapesTheTokenAndTheLogSeesNoQuery) {
-    const std::string address = R"(http://h:1/api/addressable/bundles/a b.glb?token={"_data":"a+b/c=","_v":"1"})";
+    const std::string address =
+        R"(http://h:1/api/addressable/bundles/a b.glb?token={"_data":"a+b/c=","_v":"1"})";
     const std::string escaped = escapeAddress(address);
     EXPECT_EQ(escaped.substr(0, escaped.find('?')), "http://h:1/api/addressable/bundles/a%20b.glb");
     const std::string query = escaped.substr(escaped.find('?') + 1);

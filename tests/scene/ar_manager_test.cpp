@@ -178,7 +178,8 @@ struct BadInput {
 const BadInput kBadInputs[] = {
     {"missing bundle",
      [](UserAsset& preset, const std::filesystem::path& folder) {
-         preset.assetSlots["scene"]->childAssets.begin()->second->addressable = (folder / "gone.glb").string();
+         preset.assetSlots["scene"]->childAssets.begin()->second->addressable =
+             (folder / "gone.glb").string();
      },
      {"body", "character", "accessory_hat"},
      "did not load"},
@@ -257,10 +258,13 @@ TEST_F(LoaderTest, AStalledBundleIsGivenUpAndTheRestLoads) {
     settings.cacheFolder = folder / "empty-cache";
     engine::asset_bundles::configure(settings);
     // Every remote bundle stalls; the body and the hat come from local files.
-    const auto local = [](const std::string& file) { return (kCatalogueFolder / "addressable/bundles" / file).string(); };
+    const auto local = [](const std::string& file) {
+        return (kCatalogueFolder / "addressable/bundles" / file).string();
+    };
     preset.assetSlots["body"]->childAssets.begin()->second->addressable = local("b001_hoodie.prefab.glb");
     preset.addressable = local("h001_bunny.prefab.glb");
-    preset.assetSlots["accessory_hat"]->childAssets.begin()->second->addressable = local("x001_beanie.prefab.glb");
+    preset.assetSlots["accessory_hat"]->childAssets.begin()->second->addressable =
+        local("x001_beanie.prefab.glb");
     log::Capture log;
     scene.loader->LoadAll();
     for (int i = 0; i < 5; ++i)
@@ -322,16 +326,17 @@ TEST_F(LoaderTest, AmbientLightingFollowsTheLastModelThatCarriesIt) {
         engine::AmbientMode mode;
     };
     // The scene loads first and the character after it: a character with lighting wins.
-    for (const Case& each : {Case{kGhost, kMeadow, engine::AmbientMode::Trilight},
-                             Case{kShark, kMeadow, engine::AmbientMode::Skybox},
-                             Case{kShark, 102, engine::AmbientMode::Flat}}) {
+    for (const Case& each :
+         {Case{kGhost, kMeadow, engine::AmbientMode::Trilight},
+          Case{kShark, kMeadow, engine::AmbientMode::Skybox}, Case{kShark, 102, engine::AmbientMode::Flat}}) {
         SCOPED_TRACE(each.character * 1000 + each.background);
         usePreset(each.character);
         pick(core::TabScene, each.background);
         settle();
         EXPECT_EQ(engine::RenderSettings::ambientMode, each.mode);
         if (each.mode == engine::AmbientMode::Flat) {
-            EXPECT_EQ(engine::RenderSettings::ambientIntensity, asset(102)->environmentLighting->ambientLight->i);
+            EXPECT_EQ(engine::RenderSettings::ambientIntensity,
+                      asset(102)->environmentLighting->ambientLight->i);
         }
     }
 }

@@ -20,7 +20,8 @@ protected:
         auto texture = engine::Texture2D::create(64, 32);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 64; ++x)
-                texture->setPixel(x, y, x < 32 ? engine::Color32{0, 0, 0, 255} : engine::Color32{255, 255, 255, 255});
+                texture->setPixel(
+                    x, y, x < 32 ? engine::Color32{0, 0, 0, 255} : engine::Color32{255, 255, 255, 255});
         texture->apply();
         source = RenderTexture::create(64, 32, 0);
         engine::Graphics::blit(*texture, source.get());

@@ -10,6 +10,7 @@
 #include "platform/engine/bundles/asset_bundles.h"
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/render/offscreen_context.h"
+#include "platform/engine/render/overlay.h"
 #include "platform/engine/render/render_device.h"
 #include "platform/engine/render/render_texture.h"
 #include "platform/engine/scene/objects.h"
@@ -65,14 +66,13 @@ std::size_t residentBytes() {
 
 class DressedAvatarTest : public SceneTest {
 protected:
-    DressedAvatarTest() {
-        engine::frame_loop::setRenderDevice(&device);
-    }
+    DressedAvatarTest() { engine::frame_loop::setRenderDevice(&device); }
     ~DressedAvatarTest() override { engine::frame_loop::setRenderDevice(nullptr); }
 
     void startServer() {
         server = std::make_unique<server::Server>(server::ServerOptions{
-            .data = folder / "server", .catalogue = kCatalogueFolder,
+            .data = folder / "server",
+            .catalogue = kCatalogueFolder,
             .keys = {"K0123456789abcdefghijklmnopqrstu", "D0123456789ABCDEFGHIJKLMNOPQRSTU"}});
         server->start();
         useServerRoot(server->root());
@@ -137,6 +137,10 @@ TEST_F(DressedAvatarTest, DressedThroughTheStoreFromTheServerAndDrawnInBothOrien
     EXPECT_FALSE(log.contains("token"));
     EXPECT_FALSE(log.contains("_sign"));
 
+    GlobalManagerServices().setUserNameLabel("Pelmora Fan");
+    auto name = engine::GameObject::find("WaterMaskPanel/Band/UserName");
+    ASSERT_TRUE(name);
+    EXPECT_GT(name->getComponent<engine::OverlayImage>()->size.x, 40);
     const auto dressed = render("dressed-portrait");
     scene.loader->gameObjects().get("character")->get()->setActive(false);
     const auto bare = render("bare-portrait");

@@ -58,10 +58,9 @@ SceneTest::SceneTest() {
     engine::Screen::setSize(390, 844);
     engine::Screen::setCurrentOrientation(engine::ScreenOrientation::Portrait);
     scene::registerComponents();
-    engine::asset_bundles::configure(
-        {.runtimeFolder = kBundleFolder,
-         .cacheFolder = folder / "cache",
-         .fetcher = std::make_shared<engine::FolderFetcher>(kCatalogueFolder)});
+    engine::asset_bundles::configure({.runtimeFolder = kBundleFolder,
+                                      .cacheFolder = folder / "cache",
+                                      .fetcher = std::make_shared<engine::FolderFetcher>(kCatalogueFolder)});
     const auto catalogue = files::readBytes(kCatalogueFolder / "addressable" / "content_catalog.json");
     engine::asset_bundles::setCatalogue(engine::ContentCatalogue::parse(
         std::string_view(reinterpret_cast<const char*>(catalogue.data()), catalogue.size())));

@@ -58,8 +58,7 @@ TEST_F(ShellTest, TheOrientationWatchReportsTurnsUnlessARecordingHoldsIt) {
         bool reportedPortrait; // what the store says after a frame
     };
     const Case cases[] = {
-        {844, 390, true, false, false},
-        {390, 844, false, false, true},
+        {844, 390, true, false, false}, {390, 844, false, false, true},
         {500, 500, false, false, true}, // a square screen is portrait
         {844, 390, true, true, true},   // held by a recording
         {390, 844, true, false, true},
@@ -160,7 +159,8 @@ TEST_F(ShellTest, OnAndroidTheWindowFollowsTheTable) {
         preview()._previewWrapper->setActive(each.open);
         global().ReloadPreview();
         auto& window = preview()._previewWrapper->transform();
-        EXPECT_NEAR(std::fmod(window.localEulerAngles().z + 360, 360), std::fmod(each.turn + 360, 360), 1e-3f);
+        EXPECT_NEAR(std::fmod(window.localEulerAngles().z + 360, 360), std::fmod(each.turn + 360, 360),
+                    1e-3f);
         EXPECT_EQ(local(window), each.window);
         auto& button = each.open ? preview()._btnClose->transform() : preview()._btnPreview->transform();
         EXPECT_EQ(local(button), each.button);
@@ -187,8 +187,9 @@ TEST_F(ShellTest, InEveryOrientationThePreviewLiesInsideTheScreenUprightAndMirro
     };
     for (const auto& each : cases) {
         for (const bool open : {true, false}) {
-            SCOPED_TRACE(std::to_string(static_cast<int>(each.platform)) + " " + std::to_string(each.width) + " " +
-                         std::to_string(static_cast<int>(each.orientation)) + (open ? " open" : " closed"));
+            SCOPED_TRACE(std::to_string(static_cast<int>(each.platform)) + " " + std::to_string(each.width) +
+                         " " + std::to_string(static_cast<int>(each.orientation)) +
+                         (open ? " open" : " closed"));
             ScopedDeviceProfile profile(DeviceProfile{.platform = each.platform});
             turnScreen(each.width, each.height, each.orientation);
             state().screenState.isPortrait = each.height >= each.width;
@@ -220,7 +221,8 @@ TEST_F(ShellTest, InEveryOrientationThePreviewLiesInsideTheScreenUprightAndMirro
                 EXPECT_NEAR(corners[0].x, corners[1].x, 1e-3f);
                 EXPECT_GT(corners[1].y, corners[0].y + 1);
                 EXPECT_TRUE(scene.previewPicture->containsScreenPoint(
-                    {preview()._btnClose->transform().position().x, preview()._btnClose->transform().position().y}));
+                    {preview()._btnClose->transform().position().x,
+                     preview()._btnClose->transform().position().y}));
             }
         }
     }

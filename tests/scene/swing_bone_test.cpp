@@ -120,7 +120,8 @@ TEST_F(SwingBoneTest, TenMinutesOfHeadTurnsLeaveTheEarsWhereTheyWereModelled) {
     constexpr int kTenMinutes = 10 * 60 * 60;
     frames(kTenMinutes, [&](int i) {
         const float t = static_cast<float>(i) / 60;
-        ear.head->transform().setEulerAngles({8 * std::sin(t * 2.3f), 35 * std::sin(t * 1.7f), 6 * std::sin(t * 3.1f)});
+        ear.head->transform().setEulerAngles(
+            {8 * std::sin(t * 2.3f), 35 * std::sin(t * 1.7f), 6 * std::sin(t * 3.1f)});
     });
     ear.head->transform().setEulerAngles({0, 0, 0});
     frames(60);
