@@ -275,8 +275,14 @@ void ARManager::LoadOtherSlots() {
     dispatch(clear);
     clear.selectTabType = core::TabMaterial;
     dispatch(clear);
-    UserAsset& root = rootAsset();
-    for (const auto& [key, slot] : root.assetSlots) {
+    const UserAsset* root = nullptr;
+    try {
+        root = &rootAsset();
+    } catch (const std::exception& error) {
+        log::error(fmt::format("The accessories and make-up did not load: {}", error.what()));
+        return;
+    }
+    for (const auto& [key, slot] : root->assetSlots) {
         if (key == "scene" || key == "body" || !slot)
             continue;
         try {
@@ -348,19 +354,32 @@ void ARManager::loadAsset(const Ref<UserAsset>& node, Callback callBack, Ticket 
         }
         if (slotType == "skinnedMesh") {
             engine::Ref<ARManager> self(this);
+            // Counted until it arrives or is given up; one given up is not applied should it come.
+            auto arriving = std::make_shared<bool>(true);
             ++materialsArriving_;
+            const auto stopWaiting = [self, arriving] {
+                if (self && *arriving)
+                    --self->materialsArriving_;
+                *arriving = false;
+            };
+            const std::string timer = fmt::format("material {}", load->id);
+            invoke(timer, loadTimeoutSeconds, [node, stopWaiting] {
+                log::error(fmt::format("The material {} took too long to load", node->id));
+                stopWaiting();
+            });
             engine::asset_bundles::loadMaterial(address)
-                .then([self, node, ticket](const std::shared_ptr<engine::Material>& material) {
-                    if (self)
+                .then([self, node, ticket, arriving](const std::shared_ptr<engine::Material>& material) {
+                    if (self && *arriving)
                         self->completeMaterial(node, ticket, material);
                 })
                 .catch_([node](const std::exception_ptr& failure) {
                     log::error(
                         fmt::format("The material {} did not load: {}", node->id, errorMessage(failure)));
                 })
-                .finally_([self] {
+                .finally_([self, stopWaiting, timer] {
+                    stopWaiting();
                     if (self)
-                        --self->materialsArriving_;
+                        self->cancelInvoke(timer);
                 });
             endLoad(*load);
             return;

@@ -271,8 +271,8 @@ TEST_F(LoaderTest, AStalledBundleIsGivenUpAndTheRestLoads) {
         engine::frame_loop::frame();
     EXPECT_EQ(dialogs->open(), 1);
     EXPECT_FALSE(scene.controller->running());
-    clock.advance(std::chrono::seconds(21));
-    settle();
+    // The scene is given up after 20 seconds, the make-up that follows the character likewise.
+    settle([&] { clock.advance(std::chrono::seconds(1)); });
     EXPECT_EQ(loadedKeys(), (std::vector<std::string>{"body", "character", "accessory_hat"}));
     expectAllDialogsClosedAndTracking();
     EXPECT_TRUE(log.contains("took too long"));

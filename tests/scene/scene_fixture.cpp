@@ -110,11 +110,13 @@ void SceneTest::pick(int tab, int id) {
     core::StoreProvider::store().dispatch(core::Action(action));
 }
 
-void SceneTest::settle() {
+void SceneTest::settle(const std::function<void()>& eachRound) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int quiet = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         engine::asset_bundles::finishPendingWork();
+        if (eachRound)
+            eachRound();
         engine::frame_loop::frame();
         if (scene.loader->pendingLoads() == 0 && ++quiet > 3)
             return;

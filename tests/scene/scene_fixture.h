@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,8 +54,9 @@ protected:
     void loadCharacters();
     core::Ref<core::Asset> asset(int id) const;
     void pick(int tab, int id);
-    // Runs frames until no load is pending (real time, as bundles parse on a worker).
-    void settle();
+    // Runs frames until no load is pending (real time, as bundles parse on a worker), calling
+    // `eachRound` between frames.
+    void settle(const std::function<void()>& eachRound = {});
 
     core::AppState& state() { return core::StoreProvider::store().state(); }
     core::UserAsset& root() { return *state().userPresetState.lastPreset->presets->rootAsset; }
