@@ -37,7 +37,9 @@ protected:
     }
     Ref<UserAsset> child(int id, const Ref<core::UserAssetSlot>& slot) {
         auto node = std::make_shared<UserAsset>(*asset(id), false);
-        node->parentSlot = slot;
+        // A copy, as the preset construction makes one: the slot holds the node.
+        node->parentSlot = std::make_shared<core::UserAssetSlot>(*slot);
+        node->parentSlot->childAssets.clear();
         return node;
     }
     engine::GameObject& loaded(const std::string& key) {
@@ -116,7 +118,7 @@ TEST_F(LoaderTest, MaterialsReplaceInAnExclusiveSlotAndStackInAnOpenOne) {
     auto& preset = usePreset(kCat);
     auto tone = preset.assetSlots["material_tone"];
     auto paint = preset.assetSlots["material_paint"];
-    tone->childAssets[113] = child(113, std::make_shared<core::UserAssetSlot>(*tone));
+    tone->childAssets[113] = child(113, tone);
     paint->childAssets[115] = child(115, paint);
     paint->childAssets[116] = child(116, paint);
     scene.loader->LoadAll();

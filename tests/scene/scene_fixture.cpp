@@ -5,6 +5,7 @@
 
 #include "core/models/model_json.h"
 #include "core/util/config.h"
+#include "platform/base/crypto.h"
 #include "platform/base/files.h"
 #include "platform/base/json.h"
 #include "platform/base/preferences.h"
@@ -50,6 +51,10 @@ std::vector<core::Ref<core::Asset>> catalogueAssets() {
 }
 
 SceneTest::SceneTest() {
+    // The crypto library sets itself up once per process, keeping what it makes for the thread that
+    // asked; asked here first, that is the main thread, which it cleans up at exit, and not the
+    // bundles' worker thread.
+    (void)crypto::sha256(crypto::bytesOf("set up"));
     engine::frame_loop::reset();
     engine::asset_bundles::reset();
     core::StoreProvider::reset();
