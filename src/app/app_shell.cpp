@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <variant>
 
@@ -23,6 +24,8 @@
 #include "platform/engine/screen.h"
 #include "platform/host/orientation.h"
 #include "platform/host/window.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/input_events.h"
 #include "platform/ui/window.h"
 
@@ -106,6 +109,17 @@ uniform sampler2D _MainTex;
 void main() { o_color = texture(_MainTex, vec2(v_uv.x, 1.0 - v_uv.y)); }
 )";
 
+// Text fields copy to and paste from the desktop's clipboard.
+class WindowClipboard : public ui::Clipboard {
+public:
+    explicit WindowClipboard(host::Window& window) : window_(window) {}
+    void setText(const std::string& text) override { window_.setClipboardText(text); }
+    std::string text() const override { return window_.clipboardText(); }
+
+private:
+    host::Window& window_;
+};
+
 } // namespace
 
 struct AppShell::State {
@@ -118,6 +132,7 @@ struct AppShell::State {
     host::ScreenPlacement placement;
     bool paused = false;
     bool running = true;
+    bool textInput = false;
     std::chrono::steady_clock::time_point nextFrame = std::chrono::steady_clock::now();
 
     explicit State(const ShellSettings& shellSettings)
@@ -128,6 +143,21 @@ struct AppShell::State {
         engine::Application::setQuitHandler([this] { running = false; });
         place();
         makeInterfaceLayer();
+        interface.setClipboard(std::make_shared<WindowClipboard>(window));
+    }
+
+    // The input method is on while a text field has the focus, as a phone's keyboard would be.
+    void followTextInput() {
+        const bool wanted = interface.focus().wantsTextInput();
+        if (wanted == textInput)
+            return;
+        textInput = wanted;
+        if (wanted) {
+            window.startTextInput(placement.left, placement.top + placement.shownHeight / 2,
+                                  placement.shownWidth, placement.shownHeight / 2);
+        } else {
+            window.stopTextInput();
+        }
     }
 
     ~State() { engine::frame_loop::setRenderDevice(nullptr); }
@@ -305,7 +335,11 @@ bool AppShell::frame() {
         return true;
     s.place();
     s.window.allowScreenSaver(engine::Screen::sleepTimeout() != engine::SleepTimeout::NeverSleep);
+    s.device->placeInWindow(s.placement.left, s.window.height() - s.placement.top - s.placement.shownHeight,
+                            s.placement.shownWidth, s.placement.shownHeight, s.window.width(),
+                            s.window.height());
     s.uploadInterface(s.interface.frame());
+    s.followTextInput();
     engine::frame_loop::frame();
     s.window.present();
     s.pace();

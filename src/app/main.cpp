@@ -10,13 +10,17 @@
 
 #include "app/app_shell.h"
 #include "app/options.h"
+#include "core/net/rest_server_api.h"
+#include "core/store/store_provider.h"
 #include "core/util/config.h"
 #include "platform/base/app_paths.h"
 #include "platform/base/device_profile.h"
 #include "platform/base/files.h"
 #include "platform/base/preferences.h"
 #include "platform/ui/box.h"
-#include "platform/ui/text.h"
+#include "screens/app/app_navigation.h"
+#include "screens/app/app_panel.h"
+#include "widgets/dialogs/app_dialogs.h"
 
 // The camera module asks the program how far the display is turned, so that the picture it reports
 // comes out upright.
@@ -40,10 +44,10 @@ void setUpFolders(const Options& options) {
     Preferences::openShared(folders.persistentData / "preferences.json");
 }
 
-// What the interface shows until the app's own pages stand on it.
-ui::Widget startPage() {
-    return ui::Center{
-        .child = ui::Text{.data = "Zuvio", .style = {.color = ui::Color(0xFF636672), .fontSize = 28}}};
+// The pages that the store opens by itself (login, registration, video preview, web page) come with
+// the screens; until then a push of one shows an empty page.
+ui::Widget pageFor(const core::Page&) {
+    return ui::SizedBox{};
 }
 
 int run(const Options& options) {
@@ -53,7 +57,11 @@ int run(const Options& options) {
     if (!options.camera.empty())
         setenv("PELMORA_CAMERA", options.camera.c_str(), 1);
     AppShell shell({.width = options.width, .height = options.height, .pixelRatio = options.pixelRatio});
-    shell.setInterface(startPage());
+    screens::useResourceFolder(app_paths::get().resources.string());
+    core::StoreProvider::configure({.navigation = std::make_shared<screens::AppNavigation>(pageFor),
+                                    .dialogs = std::make_shared<widgets::AppDialogs>(),
+                                    .server = std::make_shared<core::RestServerApi>()});
+    shell.setInterface(screens::makeAppRoot());
     return shell.run();
 }
 

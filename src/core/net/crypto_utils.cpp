@@ -5,10 +5,10 @@
 #include "core/models/model_json.h"
 #include "core/models/wire/parameters.h"
 #include "core/storage/preference_records.h"
+#include "core/util/c_common_utils.h"
 #include "core/util/config.h"
 #include "platform/base/clock.h"
 #include "platform/base/crypto.h"
-#include "platform/base/device_profile.h"
 #include "platform/base/text.h"
 #include "platform/net/web_request.h"
 
@@ -143,22 +143,11 @@ void BuildUserInfo(CommonParameter& parameter) {
 }
 
 void BuildDeviceInfo(CommonParameter& parameter) {
-    const DeviceProfile& device = DeviceProfile::current();
     auto info = std::make_shared<DeviceInfo>();
-    info->deviceId = device.deviceIdentifier;
-    switch (device.platform) {
-    case Platform::Android:
-        info->platform = "android";
-        break;
-    case Platform::IPhone:
-        info->platform = "ios";
-        break;
-    case Platform::Editor:
-        info->platform = "";
-        break;
-    }
-    info->model = device.deviceModel;
-    info->os = device.operatingSystem;
+    info->deviceId = CCommonUtils::getDeviceID();
+    info->platform = text::toLower(CCommonUtils::getPlatform());
+    info->model = CCommonUtils::getDeviceModel();
+    info->os = CCommonUtils::getOS();
     info->version = Config::Version;
     info->buildCode = std::to_string(Config::BuildCode);
     parameter._device = std::move(info);

@@ -8,6 +8,7 @@
 #include "platform/base/ordered_map.h"
 #include "platform/base/preferences.h"
 #include "platform/base/text.h"
+#include "platform/engine/render/texture.h"
 
 namespace pelmora::core {
 namespace {
@@ -178,6 +179,27 @@ Promise<HttpResponseContent> HttpManager::resumeAll(net::Request request) {
         for (const auto& [name, value] : response.headers)
             content.headers[name] = response.header(name);
         return content;
+    });
+}
+
+Promise<std::shared_ptr<engine::Texture2D>> HttpManager::DownloadImage(const std::string& url) {
+    net::Request request{
+        .method = net::Method::Get, .url = url, .headers = {{"X-Requested-With", "XmlHttpRequest"}}};
+    Promise<net::Response> reply;
+    try {
+        reply = net::send(std::move(request));
+    } catch (...) {
+        return Promise<std::shared_ptr<engine::Texture2D>>::rejected(std::current_exception());
+    }
+    return reply.then([](const net::Response& response) {
+        if (response.status != 200)
+            throw HttpFailure(response.status, response.body);
+        try {
+            return engine::Texture2D::decode(
+                std::as_bytes(std::span(response.body.data(), response.body.size())));
+        } catch (const std::invalid_argument&) {
+            throw std::runtime_error("no picture");
+        }
     });
 }
 

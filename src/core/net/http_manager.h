@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,10 @@
 
 #include "platform/base/promise.h"
 #include "platform/net/web_request.h"
+
+namespace pelmora::engine {
+class Texture2D;
+}
 
 namespace pelmora::core {
 
@@ -57,6 +62,11 @@ struct HttpManager {
 
     static Promise<std::string> resume(net::Request request);
     static Promise<HttpResponseContent> resumeAll(net::Request request);
+
+    // A picture fetched with only the X-Requested-With header: no jar, no app version. Rejects
+    // with the web client's NetworkError when no reply came, with HttpFailure for a status other
+    // than 200, and with "no picture" when the body is no PNG or JPEG picture.
+    static Promise<std::shared_ptr<engine::Texture2D>> DownloadImage(const std::string& url);
 
     // Merges the value of a reply's Set-Cookie header into the jar.
     static void updateCookie(const std::string& newCookie);

@@ -1,6 +1,7 @@
 #include "core/net/rest_api.h"
 
 #include "core/models/model_json.h"
+#include "core/net/brindle_network_manager.h"
 #include "core/net/crypto_utils.h"
 #include "core/net/http_manager.h"
 #include "core/util/config.h"
@@ -74,17 +75,11 @@ Promise<TagsResponse> AssetRestApi::FetchTags(TagsParameter& parameter) {
 void AssetRestApi::SyncAddressables(SyncAssetsParameter& parameter,
                                     std::function<void(const std::optional<net::Response>&)> callback) {
     BuildUserInfo(parameter);
-    auto request =
-        HttpManager::POST(Config::ApiUriPrefix() + "/assets/addressable", SealedEnvelope(parameter));
-    net::send(std::move(request))
-        .then([callback](const net::Response& response) {
-            if (callback)
-                callback(response);
-        })
-        .catch_([callback](const std::exception_ptr&) {
-            if (callback)
-                callback(std::nullopt);
-        });
+    auto manager = BrindleNetworkManager::Instance();
+    if (!manager)
+        throw std::logic_error("the network component is gone while the app quits");
+    manager->resume(manager->POST(Config::ApiUriPrefix() + "/assets/addressable", SealedEnvelope(parameter)),
+                    std::move(callback));
 }
 
 Promise<PresetResponse> UserPresetRestApi::PresetUpdate(PresetParameter& parameter) {

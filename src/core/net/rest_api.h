@@ -23,7 +23,8 @@ struct AssetRestApi {
     static Promise<AssetsResponse> FetchAssets(AssetsParameter& parameter);
     static Promise<MaterialsResponse> FetchMaterials(MaterialsParameter& parameter);
     static Promise<TagsResponse> FetchTags(TagsParameter& parameter);
-    // The reply is handed over as it came, neither decrypted nor parsed; nothing on no reply.
+    // Sent through the network component (BrindleNetworkManager), one request at a time; the reply
+    // is handed over as it came, neither decrypted nor parsed, and nothing when none came.
     static void SyncAddressables(SyncAssetsParameter& parameter,
                                  std::function<void(const std::optional<net::Response>&)> callback);
 };

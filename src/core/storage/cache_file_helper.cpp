@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "core/storage/database.h"
+#include "core/storage/png_encoding.h"
 #include "platform/base/app_paths.h"
 #include "platform/base/crypto.h"
 #include "platform/base/files.h"
@@ -29,6 +30,11 @@ void CacheFileHelper::SyncSaveCacheFile(const std::string& url, std::span<const 
     const auto path = GetCacheFilePath(url, suffix);
     files::writeAtomically(path, data);
     FileRecordDBApi::UpdateCachedFilePath(url, path.string());
+}
+
+void CacheFileHelper::SyncSaveCacheFile(const std::string& url, const engine::Texture2D& texture) {
+    const auto encoded = encodePng(texture);
+    SyncSaveCacheFile(url, encoded, "png");
 }
 
 void CacheFileHelper::ClearCacheFiles() {

@@ -9,6 +9,10 @@
 #include <span>
 #include <string>
 
+namespace pelmora::engine {
+class Texture2D;
+}
+
 namespace pelmora::core {
 
 struct CacheFileHelper {
@@ -22,6 +26,11 @@ struct CacheFileHelper {
     // files::FileError when it cannot be written.
     static void SyncSaveCacheFile(const std::string& url, std::span<const std::byte> data,
                                   const std::string& suffix);
+    // The texture encoded as a PNG picture (top row first, as pictures are stored), saved as above
+    // with the suffix "png". R8 textures are saved as their red channel and Alpha8 ones as grey
+    // with that alpha, as they are sampled. Throws files::FileError when it cannot be written and
+    // std::runtime_error when it cannot be encoded.
+    static void SyncSaveCacheFile(const std::string& url, const engine::Texture2D& texture);
     // Deletes every file of the folder; the records stay.
     static void ClearCacheFiles();
 };

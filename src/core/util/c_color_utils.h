@@ -19,6 +19,13 @@ struct CColorUtils {
         0xFF80C3D4, 0xFF96ACE7, 0xFF968BE5, 0xFFC095DF, 0xFF8F92A0};
     static constexpr std::array<std::uint32_t, 5> CardColorsList{0xFF80C3D4, 0xFF96ACE7, 0xFF968BE5,
                                                                  0xFFC095DF, 0xFF8F92A0};
+    // The colours of ColorsList at half opacity. Nothing reads it yet.
+    static constexpr std::array<std::uint32_t, 10> TranslucentColorsList = [] {
+        std::array<std::uint32_t, 10> colours{};
+        for (std::size_t at = 0; at < colours.size(); ++at)
+            colours[at] = (ColorsList[at] & 0x00FFFFFF) | 0x80000000;
+        return colours;
+    }();
 
     // The loading grey for a missing or empty id.
     static std::uint32_t GetSpecificDarkColorFromId(const std::optional<std::string>& id);

@@ -1,6 +1,8 @@
 #include "core/util/c_common_utils.h"
 
 #include "platform/base/device_profile.h"
+#include "platform/ui/media_query.h"
+#include "platform/ui/render_object.h"
 
 namespace pelmora::core {
 namespace {
@@ -102,6 +104,21 @@ std::string CCommonUtils::getDeviceModel() {
 
 std::string CCommonUtils::getOS() {
     return DeviceProfile::current().operatingSystem;
+}
+
+double CCommonUtils::getSafeAreaTopPadding(ui::BuildContext& context) {
+    return isIPhone() ? ui::MediaQuery::of(context).padding.top : 0;
+}
+
+double CCommonUtils::getSafeAreaBottomPadding(ui::BuildContext& context) {
+    return isIPhone() ? ui::MediaQuery::of(context).padding.bottom : 0;
+}
+
+ui::Rect CCommonUtils::getContextRect(ui::BuildContext& context) {
+    const auto* box = context.findRenderObject();
+    if (!box)
+        return {};
+    return ui::Rect::fromOriginSize(box->localToGlobal({0, 0}), box->size());
 }
 
 } // namespace pelmora::core

@@ -5,6 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/geometry.h"
+
+namespace pelmora::ui {
+class BuildContext;
+}
+
 namespace pelmora::core {
 
 struct CCommonUtils {
@@ -21,6 +27,14 @@ struct CCommonUtils {
     static std::string getDeviceID();
     static std::string getDeviceModel();
     static std::string getOS();
+
+    // The top or bottom inset of the screen's safe area that the media query above the context
+    // gives, on an iPhone; 0 elsewhere.
+    static double getSafeAreaTopPadding(ui::BuildContext& context);
+    static double getSafeAreaBottomPadding(ui::BuildContext& context);
+    // What the context's render box covers, in the window's coordinates; the empty rectangle at
+    // the origin when it has none.
+    static ui::Rect getContextRect(ui::BuildContext& context);
 };
 
 // The UTF-16 code units of UTF-8 text; invalid sequences become U+FFFD.

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "core/models/date_time.h"
 #include "platform/base/text.h"
 
 namespace pelmora::core {
@@ -27,7 +28,8 @@ std::string DateConvert::formatTime(float time) {
     if (time < 0)
         return "00:00";
     const int whole = static_cast<int>(time);
-    if (whole > 3600) {
+    // The hour test is on the time itself, so 3600.5 seconds is an hour and 3600 is not.
+    if (time > 3600) {
         const int hours = whole / 3600;
         const float rest = time - static_cast<float>(hours * 3600);
         const int minutes = static_cast<int>(rest) / 60;
@@ -48,6 +50,34 @@ std::string DateConvert::DateStringFromNow(WallTime time) {
         return fmt::format("{}小时前", duration_cast<hours>(span).count());
     if (span > minutes(1))
         return fmt::format("{}分钟前", duration_cast<minutes>(span).count());
+    return "刚刚";
+}
+
+std::string DateConvert::GetFutureTimeFromNow(std::string_view formattedString) {
+    using namespace std::chrono;
+    if (formattedString.empty())
+        return {};
+    const auto parsed = DateTime::parse(formattedString);
+    if (!parsed)
+        throw std::invalid_argument(
+            fmt::format("\"{}\" is no time of the form yyyy-MM-dd HH:mm:ss", formattedString));
+    const auto date = sys_days(year_month_day(year(parsed->year), month(static_cast<unsigned>(parsed->month)),
+                                              day(static_cast<unsigned>(parsed->day))));
+    const auto when = date + hours(parsed->hour) + minutes(parsed->minute) + seconds(parsed->second);
+    // Each part is cut toward zero, so a time that has passed has no part above 0.
+    const auto span = duration_cast<seconds>(when - clock::wallNow());
+    const auto dayPart = duration_cast<days>(span).count();
+    const auto hourPart = duration_cast<hours>(span).count() % 24;
+    const auto minutePart = duration_cast<minutes>(span).count() % 60;
+    const auto secondPart = span.count() % 60;
+    if (dayPart > 0)
+        return fmt::format("{}天{}小时", dayPart, hourPart);
+    if (hourPart > 0)
+        return fmt::format("{}小时{}分钟", hourPart, minutePart);
+    if (minutePart > 0)
+        return fmt::format("{}分钟{}秒", minutePart, secondPart);
+    if (secondPart > 0)
+        return fmt::format("{}秒", secondPart);
     return "刚刚";
 }
 

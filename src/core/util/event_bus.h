@@ -22,6 +22,9 @@ struct EventBusConstant {
     static constexpr const char* article_tab = "ARTICLE_TAB";
 };
 
+// The stages of a timed event; nothing uses them yet.
+enum class EventStatus { future = 0, countDown = 1, live = 2, past = 3 };
+
 struct EventBus {
     using Arguments = std::vector<std::any>;
     using Callback = std::function<void(const Arguments&)>;

@@ -1,6 +1,7 @@
 #include "core/net/crypto_utils.h"
 
 #include <regex>
+#include <set>
 
 #include "core/models/model_json.h"
 #include "core/storage/preference_records.h"
@@ -52,6 +53,21 @@ TEST_F(EnvelopeTest, SignsTheDataAndKeyButNotTheVersion) {
     EXPECT_TRUE(plain["_device"]["manufacture"].is_null());
     EXPECT_EQ(plain["_device"]["version"], "0.8.8");
     EXPECT_EQ(plain["_device"]["buildCode"], "8008");
+}
+
+// With the clock standing still, every salt and every signing key is still new: they come from
+// the system's generator, not from the time.
+TEST_F(EnvelopeTest, SaltsAndKeysDoNotFollowTheClock) {
+    ManualClock still;
+    std::set<std::string> salts, keys;
+    for (int round = 0; round < 20; ++round) {
+        salts.insert(parseJsonText(CryptoUtils::AescbcEncrypt("x"))["s"].get<std::string>());
+        RequestData request("d", "1.0.0");
+        request.Sign();
+        keys.insert(*request._key);
+    }
+    EXPECT_EQ(salts.size(), 20u);
+    EXPECT_EQ(keys.size(), 20u);
 }
 
 TEST_F(EnvelopeTest, CipherRecordsCarryTheDerivedIvAndOpenWithoutIt) {

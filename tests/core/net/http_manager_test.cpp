@@ -4,8 +4,10 @@
 
 #include <thread>
 
+#include "core/storage/png_encoding.h"
 #include "net_fixture.h"
 #include "platform/base/preferences.h"
+#include "platform/engine/render/texture.h"
 
 namespace pelmora::core {
 namespace {
@@ -132,6 +134,46 @@ TEST_F(HttpManagerTest, SettlesByStatusAndMergesCookiesFromSuccessOnly) {
     EXPECT_EQ(failureOf(settled(HttpManager::resume(
                   HttpManager::POST("http://127.0.0.1:" + std::to_string(port) + "/status/200", "{}")))),
               "0:NetworkError");
+}
+
+TEST_F(HttpManagerTest, DownloadsAPictureWithoutTheJar) {
+    engine::Texture2D red(2, 1);
+    red.setPixels(std::vector<engine::Color32>{{255, 0, 0, 255}, {255, 0, 0, 255}});
+    const auto png = encodePng(red);
+    std::vector<std::string> seen;
+    server.Get(R"(/(\w+))", [&](const httplib::Request& request, httplib::Response& response) {
+        seen.push_back(request.get_header_value("X-Requested-With") + "|" +
+                       request.get_header_value("Cookie") + "|" + request.get_header_value("AppVersion"));
+        const std::string name = request.matches[1].str();
+        if (name == "picture")
+            response.set_content(std::string(reinterpret_cast<const char*>(png.data()), png.size()),
+                                 "image/png");
+        else if (name == "text")
+            response.set_content("not a picture", "text/plain");
+        else
+            response.status = 404;
+    });
+    const std::string root = start();
+    Preferences::shared().setString(HttpManager::COOKIE, "a=1");
+
+    const auto picture = settled(HttpManager::DownloadImage(root + "/picture"));
+    ASSERT_FALSE(picture.isRejected());
+    EXPECT_EQ(picture.value()->width(), 2);
+    EXPECT_EQ(picture.value()->getPixel(1, 0), (engine::Color32{255, 0, 0, 255}));
+    EXPECT_EQ(seen.at(0), "XmlHttpRequest||");
+
+    const auto messageOf = [](const auto& promise) {
+        try {
+            promise.value();
+        } catch (const std::exception& failure) {
+            return std::string(failure.what());
+        }
+        return std::string("resolved");
+    };
+    EXPECT_EQ(messageOf(settled(HttpManager::DownloadImage(root + "/text"))), "no picture");
+    EXPECT_THROW(settled(HttpManager::DownloadImage(root + "/missing")).value(), HttpFailure);
+    EXPECT_THROW(settled(HttpManager::DownloadImage("ftp://127.0.0.1/picture")).value(),
+                 std::invalid_argument);
 }
 
 TEST_F(HttpManagerTest, BuildsQueriesAndMultipartBodiesThatCannotBreakOut) {

@@ -67,6 +67,7 @@ TEST_F(RestApiTest, RegistersAndLogsInBothWays) {
     EXPECT_EQ(registered->username, "用户");
     EXPECT_EQ(registered->phoneCode, 86);
 
+    log::setDebugEnabled(true);
     log::Capture capture;
     LoginParameter byPassword;
     byPassword.phoneCode = 86;
@@ -93,6 +94,8 @@ TEST_F(RestApiTest, RegistersAndLogsInBothWays) {
     const UserResponse viaCode = valueOf(UserRestApi::LoginByMobile(byCode));
     EXPECT_EQ(viaCode.code, ApiCodeDefination::Success);
     EXPECT_EQ(viaCode.user->userId, registered->userId);
+
+    EXPECT_FALSE(capture.contains(registered->token.value_or("-")));
 
     const PhoneCodesResponse codes = valueOf(UserRestApi::LoadPhoneCodes());
     ASSERT_TRUE(codes.codes);
@@ -180,7 +183,10 @@ TEST_F(RestApiTest, BundleAddressesCarryTheCredentialsAsTheirToken) {
     auto stale = std::make_shared<UserInfo>(UserInfoManager::GetUserInfo());
     stale->token = "0123456789abcdefghijklmnopqrstuv";
     UserInfoManager::SaveUserInfo(stale);
+    log::setDebugEnabled(true);
+    log::Capture capture;
     EXPECT_EQ(valueOf(net::send({.url = address + AddressableToken()})).status, 401);
+    EXPECT_FALSE(capture.contains("0123456789abcdefghijklmnopqrstuv"));
 }
 
 TEST_F(RestApiTest, AWrongTokenLogsOutAndNoServerIsANetworkError) {

@@ -102,6 +102,20 @@ TEST_F(DatabaseTest, AdoptsTheVideosOfNobodyOnce) {
     EXPECT_EQ(idsOf(7).size(), 3u);
 }
 
+// A failure part way through the adoption leaves every video with nobody, not some of them.
+TEST_F(DatabaseTest, AnAdoptionThatFailsPartWayChangesNoRow) {
+    addVideo(-1);
+    const auto second = addVideo(-1);
+    {
+        SQLite::Database database(databaseFile().string(), SQLite::OPEN_READWRITE);
+        database.exec("create trigger refuse before update on \"VideoLite\" when old.videoId = " +
+                      std::to_string(second.videoId) + " begin select raise(abort, 'refused'); end");
+    }
+    EXPECT_THROW(VideoDBApi::UpdateVideos(7), std::exception);
+    EXPECT_TRUE(idsOf(7).empty());
+    EXPECT_EQ(idsOf(-1).size(), 2u);
+}
+
 // A first start that ended after the file was made but before its tables were.
 TEST_F(DatabaseTest, MakesMissingTablesAtEveryOpenAndDropsNone) {
     SQLiteDBManager::Instance().Close();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "core/util/c_collection_utils.h"
 #include "core/util/c_color_utils.h"
 #include "core/util/c_common_utils.h"
@@ -81,7 +83,7 @@ TEST(DateConvert, ClockTexts) {
     for (const auto& [time, text] : std::vector<Time>{{-0.5f, "00:00"},
                                                       {59.9f, "00:59"},
                                                       {3600, "60:00"},
-                                                      {3600.5f, "60:00"},
+                                                      {3600.5f, "01:00:00"},
                                                       {3601, "01:00:01"},
                                                       {3661.5f, "01:01:01"}}) {
         EXPECT_EQ(DateConvert::formatTime(time), text) << time;
@@ -108,6 +110,35 @@ TEST(DateConvert, NoncesAndAges) {
     EXPECT_TRUE(DateConvert::DateTimeString(now - std::chrono::hours(24), true).starts_with("昨天 "));
     EXPECT_NE(DateConvert::DateTimeString(now - std::chrono::hours(24 * 800), false).find("年"),
               std::string::npos);
+}
+
+std::string utcText(WallTime time) {
+    const auto seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm calendar{};
+    gmtime_r(&seconds, &calendar);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &calendar);
+    return text;
+}
+
+TEST(DateConvert, TimeLeftUntilAFutureTime) {
+    using namespace std::chrono;
+    ManualClock clock;
+    const auto now = clock::wallNow(); // a whole second
+    struct Case {
+        Duration ahead;
+        const char* text;
+    };
+    for (const auto& [ahead, text] : std::vector<Case>{{days(2) + hours(3) + minutes(4), "2天3小时"},
+                                                       {hours(5) + minutes(6) + seconds(7), "5小时6分钟"},
+                                                       {minutes(1) + seconds(2), "1分钟2秒"},
+                                                       {seconds(9), "9秒"},
+                                                       {seconds(0), "刚刚"},
+                                                       {-hours(30), "刚刚"}}) {
+        EXPECT_EQ(DateConvert::GetFutureTimeFromNow(utcText(now + ahead)), text);
+    }
+    EXPECT_EQ(DateConvert::GetFutureTimeFromNow(""), "");
+    EXPECT_THROW(DateConvert::GetFutureTimeFromNow("tomorrow"), std::invalid_argument);
 }
 
 TEST(RecordUtils, NamesVideosByTheTimeAndRemakesTheAlbum) {

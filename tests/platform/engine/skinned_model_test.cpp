@@ -153,5 +153,24 @@ TEST_F(SkinnedModelTest, GltfFrontFacesFaceTheViewer) {
     EXPECT_EQ(redSpan(frame(), 48).first, -1);
 }
 
+// A glTF material's emissive factor (linear) glows on top of the light, which here is none.
+TEST_F(SkinnedModelTest, EmissiveMaterialsGlowInTheirOwnLight) {
+    destroyImmediate(*model_);
+    testing::GlbBuilder glb;
+    const int position = glb.addFloats({-1, 0, 0, 1, 0, 0, 1, 2, 0, -1, 2, 0}, "VEC3", true);
+    const int index = glb.addUnsignedShorts({0, 1, 2, 0, 2, 3}, "SCALAR");
+    glb.json["meshes"] = Json::array(
+        {{{"primitives",
+           Json::array({{{"attributes", {{"POSITION", position}}}, {"indices", index}, {"material", 0}}})}}});
+    glb.json["materials"] = Json::array(
+        {{{"pbrMetallicRoughness", {{"baseColorFactor", {0, 0, 0, 1}}}}, {"emissiveFactor", {0.5, 0, 0.2}}}});
+    glb.json["nodes"] = Json::array({{{"mesh", 0}}});
+    asset_bundles::instantiate(*asset_bundles::parse(glb.build(), "glowing"));
+    const Color32 glow = frame().at(48, 48);
+    EXPECT_NEAR(glow.r, 188, 2);
+    EXPECT_NEAR(glow.g, 0, 1);
+    EXPECT_NEAR(glow.b, 124, 2);
+}
+
 } // namespace
 } // namespace pelmora::engine

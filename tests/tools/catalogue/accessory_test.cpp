@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/characters.h"
-#include "output/preview_renderer.h"
+#include "model/pose.h"
 
 namespace pelmora::catalogue {
 namespace {

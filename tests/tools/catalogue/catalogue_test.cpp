@@ -9,6 +9,7 @@
 
 #include "model/face.h"
 #include "output/catalogue_writer.h"
+#include "output/png.h"
 #include "support/temporary_folder.h"
 
 namespace pelmora::catalogue {
@@ -151,7 +152,7 @@ TEST_F(Catalogue, TheSharkCarriesItsRecipeSwingBonesAndNamedBlendShapes) {
         }
 }
 
-TEST_F(Catalogue, TheListingOffersWhatTheIssueAsks) {
+TEST_F(Catalogue, TheListingOffersEveryKindOfItemOverBothKindsOfSlot) {
     std::map<std::string, int> kinds, items;
     Json assets = Json::array();
     const Json listing = json("catalogue/catalogue.json");
@@ -208,6 +209,60 @@ TEST_F(Catalogue, TheListingOffersWhatTheIssueAsks) {
     EXPECT_EQ(ambient, (std::set<std::string>{"Skybox", "Gradient", "Color"}));
     EXPECT_TRUE(ownLight);
     EXPECT_NE(assets[0]["addressable"].get<std::string>().find("a001_shark.prefab"), std::string::npos);
+}
+
+struct PictureMeasure {
+    double subject = 0;      // share of the pixels that differ plainly from the corner's colour
+    std::size_t colours = 0; // distinct colours, at four bits a channel
+    glm::vec3 mean{0};       // of the subject's pixels, 0..1
+};
+
+PictureMeasure measure(const Image& picture) {
+    PictureMeasure out;
+    std::set<int> colours;
+    const std::uint8_t* corner = picture.rgba.data();
+    std::size_t subject = 0;
+    for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
+        const std::uint8_t* p = &picture.rgba[i];
+        colours.insert((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
+        if (std::abs(p[0] - corner[0]) + std::abs(p[1] - corner[1]) + std::abs(p[2] - corner[2]) > 30) {
+            ++subject;
+            out.mean += glm::vec3(p[0], p[1], p[2]) / 255.0f;
+        }
+    }
+    out.subject = double(subject) / double(picture.rgba.size() / 4);
+    out.colours = colours.size();
+    if (subject > 0)
+        out.mean /= float(subject);
+    return out;
+}
+
+// The engine draws each preview from the item's own bundle: a square of the asked size in which
+// the item stands out from the background, shaded in many colours, and framed whole.
+TEST_F(Catalogue, EveryPreviewShowsItsItem) {
+    std::map<std::string, PictureMeasure> measured;
+    const Json listing = json("catalogue/catalogue.json");
+    for (const auto& asset : listing["assets"]) {
+        const std::string file = asset["preview"][0]["url"];
+        if (measured.contains(file))
+            continue;
+        const Image picture = readPng(path("catalogue/previews") / file);
+        ASSERT_EQ(picture.width, 64) << file;
+        ASSERT_EQ(picture.height, 64) << file;
+        const PictureMeasure m = measured[file] = measure(picture);
+        const bool scene = asset["category"]["name"] == "scene";
+        // The thin glasses cover the least, about a tenth.
+        EXPECT_GT(m.subject, scene ? 0.5 : 0.05) << file;
+        if (!scene) {
+            EXPECT_LT(m.subject, 0.85) << file << " is cropped";
+        }
+        EXPECT_GT(m.colours, 10u) << file;
+    }
+    EXPECT_EQ(measured.size(), 22u);
+    // A tone replaces the skin's material: the lavender bunny is bluer than the sunny one.
+    const glm::vec3 lavender = measured.at("m001_lavender.png").mean,
+                    sunny = measured.at("m002_sunny.png").mean;
+    EXPECT_GT(lavender.b - lavender.r, sunny.b - sunny.r + 0.15f);
 }
 
 } // namespace

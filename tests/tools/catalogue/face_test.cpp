@@ -5,7 +5,7 @@
 
 #include "model/characters.h"
 #include "model/face.h"
-#include "output/preview_renderer.h"
+#include "model/pose.h"
 
 namespace pelmora::catalogue {
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "geometry/surface_mesher.h"
@@ -47,6 +48,36 @@ TEST(SurfaceMesher, KeepsAThinGapBetweenBlendedShapesOpen) {
     expectClosedAndOutward(mesh, slabs);
     for (const auto& p : mesh.positions)
         EXPECT_GT(std::abs(p.y), 0.009f);
+}
+
+// The longest edge that crosses from one colour to the other.
+float longestEdgeAcross(const Mesh& mesh, const ColourAt& colour) {
+    float longest = 0;
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
+        for (int k = 0; k < 3; ++k) {
+            const glm::vec3 a = mesh.positions[mesh.indices[i + k]],
+                            b = mesh.positions[mesh.indices[i + (k + 1) % 3]];
+            if (colour(a) != colour(b))
+                longest = std::max(longest, glm::length(a - b));
+        }
+    return longest;
+}
+
+TEST(SurfaceMesher, ReducingAPaintedMeshKeepsItsColourEdgeCrisp) {
+    // A ball with a band round its middle, reduced to a tenth of its triangles.
+    const Field ball = field::sphere({}, 0.1f);
+    const ColourAt band = [](glm::vec3 p) {
+        return std::abs(p.y) < 0.02f ? glm::vec4(1, 0, 0, 1) : glm::vec4(1);
+    };
+    const MeshingOptions plain{.cellSize = 0.005f, .targetTriangles = 1500};
+    MeshingOptions painted = plain;
+    painted.colour = band;
+    const Mesh blind = meshField(ball, glm::vec3(-0.12f), glm::vec3(0.12f), plain);
+    const Mesh seeing = meshField(ball, glm::vec3(-0.12f), glm::vec3(0.12f), painted);
+    EXPECT_LE(seeing.triangleCount(), 1510u);
+    expectClosedAndOutward(seeing, ball);
+    EXPECT_LT(longestEdgeAcross(seeing, band), 0.5f * longestEdgeAcross(blind, band));
+    EXPECT_LT(longestEdgeAcross(seeing, band), 0.012f);
 }
 
 TEST(SurfaceMesher, RejectsACellSizeOfZero) {

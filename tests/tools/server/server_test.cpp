@@ -241,7 +241,10 @@ TEST_F(ServerTest, AnswersBadInputWithAnErrorAndStaysUp) {
     EXPECT_EQ(post("/assets", "[[[[[[[[").status, 400);
 
     Json envelope = parseJsonText(envelopeOf({{"page", 1}}, passphrase));
-    envelope["_key"] = "x" + envelope["_key"].get<std::string>().substr(1);
+    // Another first character: the random key may begin with any of them.
+    std::string key = envelope["_key"].get<std::string>();
+    key[0] = key[0] == 'x' ? 'y' : 'x';
+    envelope["_key"] = key;
     EXPECT_EQ(post("/assets", envelope.dump()).status, 400) << "a changed key breaks the signature";
     EXPECT_EQ(post("/assets", envelopeOf({{"page", 1}}, "another pass phrase, 32 chars..")).status, 400);
 

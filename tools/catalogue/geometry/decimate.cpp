@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <queue>
 
 namespace pelmora::catalogue {
@@ -35,7 +36,7 @@ struct Candidate {
 
 } // namespace
 
-void decimate(Mesh& mesh, std::size_t targetTriangles) {
+void decimate(Mesh& mesh, std::size_t targetTriangles, const ColourAt& colour) {
     const std::size_t vertexCount = mesh.vertexCount();
     std::vector<std::array<std::uint32_t, 3>> triangles;
     for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
@@ -62,6 +63,36 @@ void decimate(Mesh& mesh, std::size_t targetTriangles) {
             add(quadrics[v], planeQuadric(unit, d, area));
     }
 
+    std::vector<glm::vec4> colours;
+    if (colour)
+        for (const auto& p : mesh.positions)
+            colours.push_back(colour(p));
+    // How much colour a collapse to `at` would smear: the colour change along each edge that the
+    // merged vertex would have, weighted by the edge's length to the fourth (an area's worth, like
+    // the quadric error). Edges that already straddle a colour edge count too, so that vertices
+    // stay dense there and the triangles across a colour edge stay small.
+    constexpr double kColourWeight = 10;
+    std::vector<std::uint32_t> ring;
+    const auto smear = [&](std::uint32_t a, std::uint32_t b, glm::vec3 at, glm::vec4 colourAt) {
+        ring.clear();
+        for (std::uint32_t v : {a, b})
+            for (auto t : around[v])
+                if (!removed[t])
+                    for (auto w : triangles[t])
+                        if (w != a && w != b)
+                            ring.push_back(w);
+        std::sort(ring.begin(), ring.end());
+        ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
+        double total = 0;
+        for (auto w : ring) {
+            const glm::dvec4 change = glm::dvec4(colourAt - colours[w]);
+            const glm::dvec3 edge = glm::dvec3(at - mesh.positions[w]);
+            const double length2 = glm::dot(edge, edge);
+            total += glm::dot(change, change) * length2 * length2;
+        }
+        return kColourWeight * total;
+    };
+
     std::vector<std::uint32_t> version(vertexCount, 0);
     std::vector<bool> gone(vertexCount, false);
     std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> queue;
@@ -69,9 +100,15 @@ void decimate(Mesh& mesh, std::size_t targetTriangles) {
         Quadric q = quadrics[a];
         add(q, quadrics[b]);
         const glm::vec3 pa = mesh.positions[a], pb = mesh.positions[b], mid = (pa + pb) * 0.5f;
-        Candidate best{error(q, pa), a, b, version[a], version[b], pa};
-        for (glm::vec3 p : {pb, mid}) {
-            const double e = error(q, p);
+        Candidate best{std::numeric_limits<double>::max(), a, b, version[a], version[b], pa};
+        for (int k = 0; k < 3; ++k) {
+            const glm::vec3 p = k == 0 ? pa : k == 1 ? pb : mid;
+            double e = error(q, p);
+            if (!colours.empty())
+                e += smear(a, b, p,
+                           k == 0   ? colours[a]
+                           : k == 1 ? colours[b]
+                                    : (colours[a] + colours[b]) * 0.5f);
             if (e < best.cost) {
                 best.cost = e;
                 best.at = p;
@@ -134,6 +171,8 @@ void decimate(Mesh& mesh, std::size_t targetTriangles) {
             continue;
         // Collapse b into a.
         mesh.positions[c.a] = c.at;
+        if (!colours.empty())
+            colours[c.a] = colour(c.at);
         add(quadrics[c.a], quadrics[c.b]);
         gone[c.b] = true;
         ++version[c.a];

@@ -3,10 +3,16 @@
 // facing the way they did. Only positions and indices are kept; other attributes are dropped.
 #pragma once
 
+#include <functional>
+
 #include "geometry/mesh.h"
 
 namespace pelmora::catalogue {
 
-void decimate(Mesh& mesh, std::size_t targetTriangles);
+using ColourAt = std::function<glm::vec4(glm::vec3)>;
+
+// With a colour, collapsing an edge also costs by how much the colour changes along it, so that
+// vertices gather along colour edges instead of smearing them over large triangles.
+void decimate(Mesh& mesh, std::size_t targetTriangles, const ColourAt& colour = {});
 
 } // namespace pelmora::catalogue

@@ -181,7 +181,7 @@ Mesh meshField(const Field& shape, glm::vec3 low, glm::vec3 high, MeshingOptions
             p = project(p);
 
     if (options.targetTriangles > 0 && mesh.triangleCount() > options.targetTriangles)
-        decimate(mesh, options.targetTriangles);
+        decimate(mesh, options.targetTriangles, options.colour);
     mesh.normals.resize(mesh.positions.size());
     for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
         const glm::vec3 g = field::gradient(shape, mesh.positions[i], grid.cell * 0.25f);

@@ -3,6 +3,7 @@
 // so its triangle count.
 #pragma once
 
+#include "geometry/decimate.h"
 #include "geometry/field.h"
 #include "geometry/mesh.h"
 
@@ -12,6 +13,9 @@ struct MeshingOptions {
     float cellSize = 0.01f;
     int relaxations = 3;
     std::size_t targetTriangles = 0; // above 0: the mesh is reduced to about this many triangles
+    // The colour that will be painted at each point, if known: the reduction then keeps the
+    // triangles along colour edges, so that the edges stay crisp, and thins out plain areas.
+    ColourAt colour;
 };
 
 // Meshes the part of the shape inside the box; the shape should lie wholly within it.

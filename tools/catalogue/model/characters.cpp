@@ -34,7 +34,8 @@ Material plain(std::string name, float roughness = 0.65f) {
 
 Mesh meshed(const Field& shape, glm::vec3 low, glm::vec3 high, float cell,
             const std::function<glm::vec4(glm::vec3)>& colour, std::size_t triangles = 0) {
-    Mesh mesh = meshField(shape, low, high, {.cellSize = cell, .targetTriangles = triangles});
+    Mesh mesh =
+        meshField(shape, low, high, {.cellSize = cell, .targetTriangles = triangles, .colour = colour});
     for (std::size_t i = 0; i < mesh.vertexCount(); ++i)
         mesh.colours[i] = colour(mesh.positions[i]);
     return mesh;
@@ -214,7 +215,7 @@ Character shark() {
         };
         avatar.add(model.meshNode(
             "FinnBody",
-            meshed(body, {-0.14f, kBodyBottom - 0.02f, -0.15f}, {0.14f, 0.06f, 0.12f}, 0.009f, colour, 3000),
+            meshed(body, {-0.14f, kBodyBottom - 0.02f, -0.15f}, {0.14f, 0.06f, 0.12f}, 0.006f, colour, 2500),
             plain("Body")));
         for (int s = 0; s < 2; ++s) {
             const float side = s == 0 ? -1.0f : 1.0f;
@@ -343,18 +344,19 @@ Character cat() {
             // Two broad stripes, soft at their edges.
             const float band = 0.5f + 0.5f * std::sin((p.y + 0.08f) * 45);
             const glm::vec4 shirt =
-                glm::mix(rgb(0.97f, 0.97f, 0.95f), rgb(0.32f, 0.48f, 0.78f), smoothstep(0.35f, 0.65f, band));
+                glm::mix(rgb(0.97f, 0.97f, 0.95f), rgb(0.32f, 0.48f, 0.78f), smoothstep(0.46f, 0.54f, band));
             return glm::mix(shirt, fur, neck);
         };
         avatar.add(model.meshNode(
             "MochiBody",
-            meshed(body, {-0.16f, kBodyBottom, -0.11f}, {0.16f, 0.06f, 0.11f}, 0.009f, colour, 3000),
+            meshed(body, {-0.16f, kBodyBottom, -0.11f}, {0.16f, 0.06f, 0.11f}, 0.006f, colour, 3000),
             plain("Body")));
     };
     return assemble(std::move(d));
 }
 
-// Lumi, a little ghost that glows by its own light.
+// Lumi, a little ghost that glows by its own light: it turns the system light off and brings a bright
+// ambient light of its own, so that it shines evenly while its mouth and eyes stay dark.
 Character ghost() {
     HeadDesign d{.key = "a003_ghost", .title = "Lumi", .disableSystemLight = true};
     const glm::vec4 glow = rgb(0.9f, 0.93f, 1.0f);
@@ -382,7 +384,7 @@ Character ghost() {
         .mouth = {.height = 0.05f, .halfWidth = 0.024f, .smile = 0.005f, .gap = 0.0076f},
         .brows = {.lift = 0.012f, .length = 0.024f, .thickness = 0.006f, .colour = rgb(0.55f, 0.55f, 0.75f)},
         .mouthInside = rgb(0.3f, 0.12f, 0.3f)};
-    d.skin = Material{.name = "Glow", .emissive = glm::vec3(0.3f, 0.32f, 0.42f), .roughness = 0.5f};
+    d.skin = Material{.name = "Glow", .roughness = 0.5f};
     d.recipe = {.jaw = 0.9f, .gazeSideways = 30};
     d.hatScale = 1.05f;
     d.bodyExtras = [=](Model& model, Node& avatar) {
@@ -397,25 +399,23 @@ Character ghost() {
             return std::max(std::max(side, hem - p.y), p.y - 0.01f);
         };
         const Field body = smoothUnion(sheet, ellipsoid({0, 0.0f, -0.01f}, {0.085f, 0.04f, 0.07f}), 0.03f);
-        avatar.add(model.meshNode(
-            "LumiBody",
-            meshed(
-                body, {-0.17f, kBodyBottom, -0.17f}, {0.17f, 0.08f, 0.17f}, 0.0125f,
-                [=](glm::vec3) { return glow; }, 3000),
-            Material{.name = "Glow", .emissive = glm::vec3(0.3f, 0.32f, 0.42f), .roughness = 0.5f}));
+        avatar.add(model.meshNode("LumiBody",
+                                  meshed(
+                                      body, {-0.17f, kBodyBottom, -0.17f}, {0.17f, 0.08f, 0.17f}, 0.0125f,
+                                      [=](glm::vec3) { return glow; }, 3000),
+                                  Material{.name = "Glow", .roughness = 0.5f}));
         for (int s = 0; s < 2; ++s) {
             const float side = s == 0 ? -1.0f : 1.0f;
             const glm::vec3 root(side * 0.115f, -0.1f, 0.01f);
             const Field arm =
                 smoothUnion(capsule(root, root + glm::vec3(side * 0.05f, -0.04f, 0.02f), 0.025f),
                             sphere(root + glm::vec3(side * 0.055f, -0.045f, 0.022f), 0.027f), 0.01f);
-            Node node = model.meshNode(
-                s == 0 ? "Arm_L" : "Arm_R",
-                about(meshed(
-                          arm, root - glm::vec3(0.1f), root + glm::vec3(0.1f), 0.009f,
-                          [=](glm::vec3) { return glow; }, 300),
-                      root),
-                Material{.name = "Glow", .emissive = glm::vec3(0.3f, 0.32f, 0.42f), .roughness = 0.5f});
+            Node node = model.meshNode(s == 0 ? "Arm_L" : "Arm_R",
+                                       about(meshed(
+                                                 arm, root - glm::vec3(0.1f), root + glm::vec3(0.1f), 0.009f,
+                                                 [=](glm::vec3) { return glow; }, 300),
+                                             root),
+                                       Material{.name = "Glow", .roughness = 0.5f});
             node.translation = root;
             node.components.push_back(swingBone(18, 18));
             avatar.add(std::move(node));

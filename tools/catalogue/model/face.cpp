@@ -262,8 +262,9 @@ Mesh eyeball(const EyeSpec& eyes) {
     }
     // Two glints, which make the eye look wet and alive.
     for (auto [direction, size] :
-         {std::pair{glm::vec3(-0.42f, 0.42f, 0.8f), 0.2f}, std::pair{glm::vec3(0.3f, -0.3f, 0.9f), 0.09f}}) {
-        const glm::vec3 at = glm::normalize(direction) * eyes.radius * (1.0f - 0.25f * size);
+         {std::pair{glm::vec3(-0.42f, 0.42f, 0.8f), 0.24f}, std::pair{glm::vec3(0.3f, -0.3f, 0.9f), 0.09f}}) {
+        // Sunk far enough that a closed lid still covers it.
+        const glm::vec3 at = glm::normalize(direction) * eyes.radius * (1.0f - 0.7f * size);
         Mesh glint =
             meshField(field::sphere(at, eyes.radius * size), at - glm::vec3(eyes.radius * size * 1.5f),
                       at + glm::vec3(eyes.radius * size * 1.5f),
@@ -392,16 +393,18 @@ Face buildFace(const FaceSpec& spec) {
 
     Face face;
     face.mouthCentre = m.centre;
+    const auto skinColour = [&spec, carve, halfGap](glm::vec3 p) {
+        const float inside =
+            1 - smoothstep(0.6f * spec.cellSize, 1.6f * spec.cellSize, carve(p) + 0.5f * halfGap);
+        return glm::mix(spec.colour(p), spec.mouthInside, inside);
+    };
     Mesh headMesh =
-        meshField(head, spec.low, spec.high, {.cellSize = spec.cellSize, .targetTriangles = spec.triangles});
+        meshField(head, spec.low, spec.high,
+                  {.cellSize = spec.cellSize, .targetTriangles = spec.triangles, .colour = skinColour});
     std::vector<Tag> tags(headMesh.vertexCount());
     headMesh.colours.resize(headMesh.vertexCount());
-    for (std::size_t i = 0; i < headMesh.vertexCount(); ++i) {
-        const glm::vec3 p = headMesh.positions[i];
-        const float inside =
-            1 - smoothstep(0.25f * spec.cellSize, 1.2f * spec.cellSize, carve(p) + 0.5f * halfGap);
-        headMesh.colours[i] = glm::mix(spec.colour(p), spec.mouthInside, inside);
-    }
+    for (std::size_t i = 0; i < headMesh.vertexCount(); ++i)
+        headMesh.colours[i] = skinColour(headMesh.positions[i]);
 
     for (int s = 0; s < 2; ++s) {
         const float x = (s == 0 ? -1.0f : 1.0f) * eyes.spacing;
@@ -444,8 +447,9 @@ Face buildFace(const FaceSpec& spec) {
             for (int k = -3; k <= 3; ++k) {
                 const float x = float(k) * 0.25f * m.w;
                 const float y = m.line(x) + (row == 0 ? 1.0f : -1.0f) * (halfGap + 0.03f * m.w);
-                const glm::vec3 root =
-                    behindLips(x, y) + glm::vec3(0, row == 0 ? 0.1f * m.w : -0.1f * m.w, 0);
+                // The lower row stands further back, where the lower lip's inside cannot cut it.
+                const glm::vec3 root = behindLips(x, y) + glm::vec3(0, row == 0 ? 0.1f * m.w : -0.1f * m.w,
+                                                                    row == 0 ? 0.0f : -0.12f * m.w);
                 const glm::vec3 tip = root + glm::vec3(0, row == 0 ? -0.24f * m.w : 0.22f * m.w, 0.02f * m.w);
                 teeth = field::smoothUnion(teeth, field::roundCone(root, tip, 0.1f * m.w, 0.015f * m.w),
                                            0.01f * m.w);

@@ -21,7 +21,8 @@ glm::vec4 rgb(float r, float g, float b) {
 
 Mesh meshed(const Field& shape, glm::vec3 low, glm::vec3 high, float cell,
             const std::function<glm::vec4(glm::vec3)>& colour, std::size_t triangles = 1300) {
-    Mesh mesh = meshField(shape, low, high, {.cellSize = cell, .targetTriangles = triangles});
+    Mesh mesh =
+        meshField(shape, low, high, {.cellSize = cell, .targetTriangles = triangles, .colour = colour});
     for (std::size_t i = 0; i < mesh.vertexCount(); ++i)
         mesh.colours[i] = colour(mesh.positions[i]);
     return mesh;
@@ -55,7 +56,7 @@ Item body(std::string key, std::string title, const Field& extra,
     Node turn{.name = "Avatar", .rotation = degreesAbout(180, {0, 1, 0})};
     turn.add(item.model.meshNode(
         item.title + "Mesh",
-        meshed(shape, {-0.17f, kBodyBottom, -0.12f}, {0.17f, 0.06f, 0.13f}, 0.009f, colour, 2600),
+        meshed(shape, {-0.17f, kBodyBottom, -0.12f}, {0.17f, 0.06f, 0.13f}, 0.006f, colour, 2600),
         plain("Cloth", 0.85f)));
     item.model.root = Node{.name = item.title};
     item.model.root.add(std::move(turn));
@@ -156,10 +157,12 @@ std::vector<Item> buildHats() {
                    }),
             plain("Knit", 0.9f));
         // A pompom that bounces on a bone of its own.
-        Node pompom = item.model.meshNode("Pompom",
-                                          meshed(sphere({0, 0.018f, 0}, 0.024f), glm::vec3(-0.03f),
-                                                 glm::vec3(0.05f), 0.0065f, [=](glm::vec3) { return white; }),
-                                          plain("Knit", 0.95f));
+        Node pompom =
+            item.model.meshNode("Pompom",
+                                meshed(
+                                    sphere({0, 0.018f, 0}, 0.024f), glm::vec3(-0.03f), glm::vec3(0.05f),
+                                    0.0065f, [=](glm::vec3) { return white; }, 350),
+                                plain("Knit", 0.95f));
         pompom.translation = {0, 0.032f, 0};
         pompom.components.push_back({"SwingBone", R"({"drag":15,"angelDrag":15,"affectChild":true})"});
         item.model.root.add(std::move(pompom));
@@ -234,12 +237,14 @@ std::vector<Item> buildFaceAccessories() {
         const Field clip =
             smoothUnion(petals, capsule(centre, centre + glm::vec3(-0.005f, 0, -0.03f), 0.006f), 0.004f);
         Item item = accessory("y002_flower", "FlowerClip",
-                              meshed(clip, centre - glm::vec3(0.05f), centre + glm::vec3(0.05f), 0.0032f,
-                                     [=](glm::vec3 p) {
-                                         return glm::length(p - centre) < 0.012f && p.z > centre.z
-                                                    ? rgb(1.0f, 0.85f, 0.3f)
-                                                    : rgb(1.0f, 0.55f, 0.7f);
-                                     }),
+                              meshed(
+                                  clip, centre - glm::vec3(0.05f), centre + glm::vec3(0.05f), 0.0032f,
+                                  [=](glm::vec3 p) {
+                                      return glm::length(p - centre) < 0.019f && p.z > centre.z
+                                                 ? rgb(1.0f, 0.85f, 0.3f)
+                                                 : rgb(1.0f, 0.55f, 0.7f);
+                                  },
+                                  750),
                               plain("Petal", 0.6f));
         item.model.root.children[0].rotation = glm::quat(1, 0, 0, 0);
         out.push_back(std::move(item));
@@ -255,8 +260,9 @@ std::vector<Item> buildFaceAccessories() {
             return std::max(r - edge, std::abs(q.z) - 0.009f) - 0.0015f;
         };
         out.push_back(accessory("y003_star", "StarSticker",
-                                meshed(star, centre - glm::vec3(0.03f), centre + glm::vec3(0.03f), 0.0024f,
-                                       [](glm::vec3) { return rgb(1.0f, 0.82f, 0.25f); }),
+                                meshed(
+                                    star, centre - glm::vec3(0.03f), centre + glm::vec3(0.03f), 0.0024f,
+                                    [](glm::vec3) { return rgb(1.0f, 0.82f, 0.25f); }, 450),
                                 plain("Sticker", 0.4f)));
     }
     return out;
@@ -352,7 +358,7 @@ std::vector<Item> buildScenes() {
                                            return glm::mix(rgb(0.05f, 0.2f, 0.38f), rgb(0.35f, 0.75f, 0.9f),
                                                            smoothstep(-0.3f, 0.7f, n.y));
                                        }),
-                              Material{.name = "Water", .roughness = 1}));
+                              Material{.name = "Water", .roughness = 1, .unlit = true}));
         m.root.add(m.meshNode("Sand",
                               ground(6, kFloor,
                                      [](glm::vec3 p) {
@@ -399,7 +405,7 @@ std::vector<Item> buildScenes() {
                                            return glm::mix(rgb(0.75f, 0.9f, 0.98f), rgb(0.4f, 0.65f, 0.95f),
                                                            smoothstep(0.0f, 0.8f, n.y));
                                        }),
-                              Material{.name = "Sky", .roughness = 1}));
+                              Material{.name = "Sky", .roughness = 1, .unlit = true}));
         m.root.add(m.meshNode("Grass",
                               ground(6, kFloor,
                                      [](glm::vec3 p) {
@@ -453,7 +459,7 @@ std::vector<Item> buildScenes() {
                                            return glm::mix(rgb(0.12f, 0.08f, 0.25f), rgb(0.03f, 0.03f, 0.1f),
                                                            smoothstep(-0.2f, 0.8f, n.y));
                                        }),
-                              Material{.name = "Night", .roughness = 1}));
+                              Material{.name = "Night", .roughness = 1, .unlit = true}));
         Field stars = [](glm::vec3) { return 1.0f; };
         for (int k = 0; k < 40; ++k) {
             const float a = float(k) * 2.399f, h = std::fmod(float(k) * 0.618f, 1.0f);
@@ -496,7 +502,7 @@ std::vector<Item> buildScenes() {
                                                std::fmod(std::atan2(n.z, n.x) * 12 + 40, 2.0f) < 1;
                                            return stripe ? rgb(1.0f, 0.82f, 0.88f) : rgb(1.0f, 0.92f, 0.94f);
                                        }),
-                              Material{.name = "Wallpaper", .roughness = 1}));
+                              Material{.name = "Wallpaper", .roughness = 1, .unlit = true}));
         m.root.add(m.meshNode("Floor",
                               ground(6, kFloor,
                                      [](glm::vec3 p) {
@@ -554,15 +560,17 @@ Image overlay(const std::function<float(glm::vec2)>& alpha, glm::vec3 colour) {
 
 } // namespace
 
+// A tone takes the skin's place and multiplies the colours painted on it, so it is a light tint that
+// warms or cools every character rather than a colour of its own.
 std::vector<MakeUp> buildMakeUp() {
     std::vector<MakeUp> out;
     out.push_back({"m001_lavender", "Lavender", false,
                    Material{.name = "Lavender",
-                            .baseColour = {0.74f, 0.7f, 1.0f, 1},
+                            .baseColour = {0.84f, 0.8f, 1.0f, 1},
                             .metallic = 0.15f,
                             .roughness = 0.3f}});
     out.push_back({"m002_sunny", "Sunny", false,
-                   Material{.name = "Sunny", .baseColour = {1.0f, 0.84f, 0.5f, 1}, .roughness = 0.55f}});
+                   Material{.name = "Sunny", .baseColour = {1.0f, 0.9f, 0.66f, 1}, .roughness = 0.55f}});
     const auto cheeks = [](glm::vec2 uv) {
         float a = 0;
         for (float cx : {0.2f, 0.8f}) {

@@ -23,10 +23,11 @@ struct Image {
 struct Material {
     std::string name;
     glm::vec4 baseColour{1};
-    glm::vec3 emissive{0};
+    glm::vec3 emissive{0}; // light of its own, linear, added to the lit colour of the whole mesh
     float metallic = 0;
     float roughness = 0.7f;
     bool blend = false; // drawn with its alpha over what lies behind
+    bool unlit = false; // shows its colours as they are, whatever the light: skies and backdrops
     std::optional<Image> texture;
 };
 

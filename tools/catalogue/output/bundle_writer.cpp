@@ -2,6 +2,7 @@
 
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -113,6 +114,12 @@ public:
         out.emissiveFactor = {m.emissive.r, m.emissive.g, m.emissive.b};
         if (m.blend)
             out.alphaMode = "BLEND";
+        if (m.unlit) {
+            out.extensions["KHR_materials_unlit"] = tinygltf::Value(tinygltf::Value::Object());
+            if (std::find(gltf.extensionsUsed.begin(), gltf.extensionsUsed.end(), "KHR_materials_unlit") ==
+                gltf.extensionsUsed.end())
+                gltf.extensionsUsed.push_back("KHR_materials_unlit");
+        }
         if (m.texture) {
             const auto png = encodePng(*m.texture);
             tinygltf::Image image;

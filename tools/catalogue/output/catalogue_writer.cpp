@@ -7,10 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "model/characters.h"
+#include "model/pose.h"
 #include "output/bundle_writer.h"
 #include "output/framing.h"
 #include "output/png.h"
-#include "output/preview_renderer.h"
+#include "output/staging.h"
+#include "output/studio.h"
 
 namespace pelmora::catalogue {
 namespace {
@@ -36,10 +38,6 @@ Json category(int id, const std::string& name, const std::string& displayName, i
     return Json{{"id", id}, {"name", name}, {"displayName", displayName}, {"parentId", parentId}};
 }
 
-Json colour(float r, float g, float b, float intensity = 1) {
-    return Json{{"r", r}, {"g", g}, {"b", b}, {"a", 1}, {"i", intensity}};
-}
-
 Json setting(glm::vec3 position, const Framing* framing) {
     Json out{{"defaultPosition", vector(position)},
              {"defaultScale", vector(glm::vec3(1))},
@@ -56,15 +54,17 @@ Json setting(glm::vec3 position, const Framing* framing) {
     return out;
 }
 
-Json lighting(const std::string& source, Json sky, Json equator, Json groundColour, Json flat,
-              float intensity) {
-    return Json{{"source", source},
-                {"ambientMode", source},
-                {"intensityMultiplier", intensity},
-                {"ambientSkyColor", std::move(sky)},
-                {"ambientEquatorColor", std::move(equator)},
-                {"ambientGroundColor", std::move(groundColour)},
-                {"ambientLight", std::move(flat)}};
+Json ambientJson(const AmbientLight& light) {
+    const auto colour = [](glm::vec3 c, float i = 1) {
+        return Json{{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", 1}, {"i", i}};
+    };
+    return Json{{"source", light.source},
+                {"ambientMode", light.source},
+                {"intensityMultiplier", light.intensity},
+                {"ambientSkyColor", colour(light.sky)},
+                {"ambientEquatorColor", colour(light.equator)},
+                {"ambientGroundColor", colour(light.ground)},
+                {"ambientLight", colour(light.flat, light.flatIntensity)}};
 }
 
 struct Written {
@@ -110,46 +110,23 @@ private:
     Json content_ = Json::object();
 };
 
-// A square picture of the model, framed on its bounds, seen from the front.
-Image preview(const Model& model, int size, bool systemLight = true,
-              glm::vec4 background = {0.93f, 0.94f, 0.97f, 1}) {
-    const Pose facingViewer = lookingAtViewer();
-    glm::vec3 low(1e9f), high(-1e9f);
-    for (const auto& posed : poseModel(model, glm::mat4(1), facingViewer))
-        for (const auto& p : posed.positions) {
-            const glm::vec3 w = glm::vec3(posed.world * glm::vec4(p, 1));
-            low = glm::min(low, w);
-            high = glm::max(high, w);
-        }
-    const glm::vec3 centre = (low + high) * 0.5f;
-    const float extent = std::max(high.x - low.x, high.y - low.y) * 0.5f * 1.15f;
-    const float distance = extent / std::tan(glm::radians(12.5f)) + (high.z - low.z) * 0.5f;
-    PreviewCamera camera{
-        .position = centre - glm::vec3(0, 0, distance), .verticalFov = 25, .width = size, .height = size};
-    return renderPreview({{.model = &model, .pose = facingViewer}}, camera, {.systemLight = systemLight},
-                         background);
-}
-
-Image scenePreview(const Model& model, int size) {
-    const Framing framing = landscapeFraming();
-    PreviewCamera camera{.position = framing.camera, .verticalFov = 50, .width = size, .height = size};
-    return renderPreview({{.model = &model}}, camera, {});
-}
-
-Image swatch(const Material& material, const Model& head, const std::string& skinNode, int size) {
-    Model dressed = head;
-    if (material.blend) {
-        Node* skin = dressed.root.find(skinNode);
-        Node overlay = *skin;
-        overlay.name += "MakeUp";
-        overlay.material = dressed.addMaterial(material);
-        overlay.children.clear();
-        Node* parent = dressed.root.find("Head");
-        parent->add(std::move(overlay));
-    } else {
-        dressed.materials[static_cast<std::size_t>(dressed.root.find(skinNode)->material)] = material;
-    }
-    return preview(dressed, size);
+// A square picture, framed on the bounds of what it shows, seen from the front: from -z, where
+// characters face, or from +z for what is made in head space and worn turned about with the head.
+Shot framedOn(const Bounds& bounds, int size, bool asWorn = false) {
+    constexpr float kFov = 25;
+    const glm::vec3 centre = bounds.centre(), extent = bounds.size();
+    const float half = std::max(extent.x, extent.y) * 0.5f * 1.15f;
+    const float distance = half / std::tan(glm::radians(kFov * 0.5f)) + extent.z * 0.5f;
+    const float side = asWorn ? 1.0f : -1.0f;
+    Shot shot{.width = size,
+              .height = size,
+              .camera = centre + glm::vec3(0, 0, side * distance),
+              .rotation = asWorn ? degreesAbout(180, {0, 1, 0}) : glm::quat(1, 0, 0, 0),
+              .fov = kFov};
+    // The light turns with the camera, so that it still falls from above its left shoulder.
+    if (asWorn)
+        shot.lighting.towardsLight *= glm::vec3(-1, 1, -1);
+    return shot;
 }
 
 } // namespace
@@ -193,62 +170,89 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
         return out;
     };
 
+    Studio studio;
+    const Pose facingViewer = lookingAtViewer();
+
     std::vector<Json> scenes;
+    const auto sceneLights = sceneLighting();
     {
         auto models = buildScenes();
-        const std::vector<Json> lights{
-            lighting("Gradient", colour(0.45f, 0.72f, 0.88f), colour(0.3f, 0.5f, 0.65f),
-                     colour(0.45f, 0.42f, 0.35f), colour(0.5f, 0.6f, 0.7f), 1),
-            lighting("Skybox", colour(0.6f, 0.75f, 0.95f), colour(0.6f, 0.7f, 0.6f), colour(0.4f, 0.5f, 0.3f),
-                     colour(0.6f, 0.65f, 0.7f), 1.1f),
-            lighting("Color", colour(0.3f, 0.3f, 0.5f), colour(0.3f, 0.3f, 0.5f), colour(0.2f, 0.2f, 0.3f),
-                     colour(0.38f, 0.34f, 0.55f, 1.2f), 1),
-            lighting("Gradient", colour(1.0f, 0.85f, 0.9f), colour(0.9f, 0.75f, 0.8f),
-                     colour(0.7f, 0.55f, 0.5f), colour(0.9f, 0.8f, 0.85f), 1)};
         for (std::size_t i = 0; i < models.size(); ++i) {
             const auto& item = models[i];
-            const auto written = catalogue.bundle("Scenes", item.key, encodeBundle(item.model),
-                                                  scenePreview(item.model, size), item.key == "bg_002_ocean");
+            const auto bytes = encodeBundle(item.model);
+            const Framing framing = landscapeFraming();
+            const Shot shot{.width = size,
+                            .height = size,
+                            .camera = framing.camera,
+                            .fov = 50,
+                            .lighting = sceneLights[i].lighting()};
+            const auto written =
+                catalogue.bundle("Scenes", item.key, bytes, studio.take({{.bundle = bytes}}, shot),
+                                 item.key == "bg_002_ocean");
             Json a = asset(written, item.title, sceneCategory, nullptr, nullptr, nullptr);
-            a["environmentLighting"] = lights[i];
+            a["environmentLighting"] = ambientJson(sceneLights[i]);
             scenes.push_back(a);
         }
     }
 
+    // What a character is dressed in by default, kept for its preview.
+    std::vector<std::vector<std::uint8_t>> bodyBundles, hatBundles, faceBundles, paintBundles;
+    std::vector<Bounds> bodyBounds;
     std::vector<Json> bodies;
     std::vector<std::size_t> bodyTriangles;
     for (const auto& item : buildBodies()) {
+        const auto bytes = encodeBundle(item.model);
+        bodyBounds.push_back(boundsOf(item.model));
         const auto written =
-            catalogue.bundle("Bodies", item.key, encodeBundle(item.model), preview(item.model, size), false);
+            catalogue.bundle("Bodies", item.key, bytes,
+                             studio.take({{.bundle = bytes}}, framedOn(bodyBounds.back(), size)), false);
         bodies.push_back(asset(written, item.title, bodyCategory, nullptr, nullptr, nullptr));
         bodyTriangles.push_back(item.model.triangleCount());
+        bodyBundles.push_back(bytes);
     }
     std::vector<Json> hats, faceThings;
     std::size_t accessoryTriangles = 0, largestHat = 0;
     for (const auto& item : buildHats()) {
-        const auto written = catalogue.bundle("Accessories", item.key, encodeBundle(item.model),
-                                              preview(item.model, size), false);
+        const auto bytes = encodeBundle(item.model);
+        const auto written = catalogue.bundle(
+            "Accessories", item.key, bytes,
+            studio.take({{.bundle = bytes}}, framedOn(boundsOf(item.model), size, true)), false);
         hats.push_back(asset(written, item.title, accessoryCategory, hatKind, nullptr, nullptr));
         largestHat = std::max(largestHat, item.model.triangleCount());
+        hatBundles.push_back(bytes);
     }
     for (const auto& item : buildFaceAccessories()) {
-        const auto written = catalogue.bundle("Accessories", item.key, encodeBundle(item.model),
-                                              preview(item.model, size), false);
+        const auto bytes = encodeBundle(item.model);
+        const auto written = catalogue.bundle(
+            "Accessories", item.key, bytes,
+            studio.take({{.bundle = bytes}}, framedOn(boundsOf(item.model), size, true)), false);
         faceThings.push_back(asset(written, item.title, accessoryCategory, faceKind, nullptr, nullptr));
         accessoryTriangles += item.model.triangleCount();
+        faceBundles.push_back(bytes);
     }
 
     auto characters = buildCharacters();
+    std::vector<std::vector<std::uint8_t>> characterBundles;
+    for (const auto& character : characters)
+        characterBundles.push_back(encodeBundle(character.model));
     // Make-up shows best on the white bunny.
-    const Character& sample = characters[3];
+    const std::size_t sample = 3;
     std::vector<Json> tones, paints;
+    std::vector<bool> paintIsOverlay;
     for (const auto& makeUp : buildMakeUp()) {
-        const auto written =
-            catalogue.bundle("Materials", makeUp.key, encodeMaterialBundle(makeUp.material),
-                             swatch(makeUp.material, sample.model, sample.skinNode, size), false);
+        const auto bytes = encodeMaterialBundle(makeUp.material);
+        const Character& bunny = characters[sample];
+        const Image swatch =
+            studio.take({{.bundle = bodyBundles[sample % bodyBundles.size()]},
+                         {.bundle = characterBundles[sample], .under = kNeckSocket, .pose = facingViewer}},
+                        framedOn(boundsOf(bunny.model, glm::mat4(1), facingViewer), size),
+                        {{.bundle = bytes, .mesh = bunny.skinNode, .overlay = makeUp.overlay}});
+        const auto written = catalogue.bundle("Materials", makeUp.key, bytes, swatch, false);
         (makeUp.overlay ? paints : tones)
             .push_back(asset(written, makeUp.title, makeUpCategory, makeUp.overlay ? paintKind : toneKind,
                              nullptr, nullptr));
+        if (makeUp.overlay)
+            paintBundles.push_back(bytes);
     }
 
     const Framing portrait = portraitFraming(), landscape = landscapeFraming();
@@ -257,16 +261,39 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
     int slotId = 1000;
     for (std::size_t c = 0; c < characters.size(); ++c) {
         const auto& character = characters[c];
-        const auto written = catalogue.bundle("Characters", character.key, encodeBundle(character.model),
-                                              preview(character.model, size, !character.disableSystemLight),
-                                              character.key == "a001_shark");
+        const Defaults defaults = defaultsFor(c);
+        const Lighting light = character.disableSystemLight ? ownLight().lighting(false) : Lighting{};
+        std::vector<Piece> pieces;
+        Bounds framing = boundsOf(character.model, glm::mat4(1), facingViewer);
+        if (!character.complete) {
+            pieces.push_back({.bundle = bodyBundles[static_cast<std::size_t>(defaults.body)]});
+            // A head shows with the top of its body.
+            framing.low.y -= 0.12f;
+        }
+        pieces.push_back({.bundle = characterBundles[c],
+                          .under = character.complete ? "" : kNeckSocket,
+                          .pose = facingViewer});
+        if (defaults.hat >= 0)
+            pieces.push_back(
+                {.bundle = hatBundles[static_cast<std::size_t>(defaults.hat)], .under = kHatSocket});
+        if (defaults.face >= 0)
+            pieces.push_back(
+                {.bundle = faceBundles[static_cast<std::size_t>(defaults.face)], .under = kFaceSocket});
+        std::vector<Paint> paint;
+        if (defaults.paint >= 0)
+            paint.push_back({.bundle = paintBundles[static_cast<std::size_t>(defaults.paint)],
+                             .mesh = character.skinNode,
+                             .overlay = true});
+        Shot shot = framedOn(framing, size);
+        shot.lighting = light;
+        const auto written =
+            catalogue.bundle("Characters", character.key, characterBundles[c],
+                             studio.take(pieces, shot, paint), character.key == "a001_shark");
         Json a = asset(written, character.title, character.complete ? roleCategory : headCategory, nullptr,
                        &portrait, &landscape);
         a["disableSystemLight"] = character.disableSystemLight;
         if (character.disableSystemLight)
-            a["environmentLighting"] =
-                lighting("Gradient", colour(0.95f, 0.93f, 1.0f), colour(0.75f, 0.75f, 0.9f),
-                         colour(0.45f, 0.45f, 0.6f), colour(0.78f, 0.78f, 0.9f), 1);
+            a["environmentLighting"] = ambientJson(ownLight());
         const auto slot = [&](const Json& type, const Json& subType, const std::string& gameObject,
                               std::vector<Json> items, int defaultIndex, bool exclusive, bool required) {
             for (std::size_t i = 0; i < items.size(); ++i)
@@ -284,11 +311,9 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
                         {"sceneCommon", false}};
         };
         Json slots = Json::array();
-        slots.push_back(
-            slot(sceneCategory, nullptr, "ARContainer", scenes, int(c % scenes.size()), true, false));
+        slots.push_back(slot(sceneCategory, nullptr, "ARContainer", scenes, defaults.scene, true, false));
         if (!character.complete) {
-            slots.push_back(
-                slot(bodyCategory, nullptr, kNeckSocket, bodies, int(c % bodies.size()), true, true));
+            slots.push_back(slot(bodyCategory, nullptr, kNeckSocket, bodies, defaults.body, true, true));
             summary.largestDressedCharacter =
                 std::max(summary.largestDressedCharacter,
                          character.model.triangleCount() +
@@ -299,13 +324,12 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
                 std::max(summary.largestDressedCharacter,
                          character.model.triangleCount() + largestHat + accessoryTriangles);
         }
+        slots.push_back(slot(accessoryCategory, hatKind, kHatSocket, hats, defaults.hat, true, false));
         slots.push_back(
-            slot(accessoryCategory, hatKind, kHatSocket, hats, c == 0 ? -1 : int(c % 3), true, false));
-        slots.push_back(
-            slot(accessoryCategory, faceKind, kFaceSocket, faceThings, c == 4 ? 0 : -1, false, false));
+            slot(accessoryCategory, faceKind, kFaceSocket, faceThings, defaults.face, false, false));
         slots.push_back(slot(makeUpCategory, toneKind, character.skinNode, tones, -1, true, false));
         slots.push_back(
-            slot(makeUpCategory, paintKind, character.skinNode, paints, c == 3 ? 0 : -1, false, false));
+            slot(makeUpCategory, paintKind, character.skinNode, paints, defaults.paint, false, false));
         a["slots"] = slots;
         everyCharacter.push_back(a["id"]);
         if (!character.complete)

@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include "model/characters.h"
+#include "output/bundle_writer.h"
 #include "output/framing.h"
 #include "output/png.h"
-#include "output/preview_renderer.h"
+#include "output/staging.h"
+#include "output/studio.h"
 
 namespace pelmora::catalogue {
 namespace {
@@ -46,98 +48,136 @@ void blit(Image& sheet, const Image& tile, int x0, int y0) {
                     tile.rgba[(static_cast<std::size_t>(y) * tile.width + x) * 4 + k];
 }
 
+Image blank(int width, int height) {
+    Image sheet{.width = width, .height = height};
+    sheet.rgba.assign(static_cast<std::size_t>(width) * height * 4, 255);
+    return sheet;
+}
+
+std::vector<std::vector<std::uint8_t>> encoded(const std::vector<Item>& items) {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const auto& item : items)
+        out.push_back(encodeBundle(item.model));
+    return out;
+}
+
 } // namespace
 
 void writeLookSheets(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     const auto characters = buildCharacters();
-    const auto bodies = buildBodies();
-    const auto hats = buildHats();
-    const auto faceThings = buildFaceAccessories();
-    const auto scenes = buildScenes();
+    const auto bodies = encoded(buildBodies());
+    const auto hats = encoded(buildHats());
+    const auto faceThings = encoded(buildFaceAccessories());
+    const auto scenes = encoded(buildScenes());
+    const auto lights = sceneLighting();
+    const auto makeUp = buildMakeUp();
+    std::vector<std::vector<std::uint8_t>> makeUpBundles;
+    for (const auto& item : makeUp)
+        makeUpBundles.push_back(encodeMaterialBundle(item.material));
     const auto list = expressions();
+    Studio studio;
     constexpr int kTile = 220;
     for (std::size_t c = 0; c < characters.size(); ++c) {
         const auto& character = characters[c];
-        std::vector<Placement> placements;
-        const Model* body = character.complete ? nullptr : &bodies[c % bodies.size()].model;
-        Image sheet{.width = kTile * 5, .height = kTile * 2};
-        sheet.rgba.assign(static_cast<std::size_t>(sheet.width) * sheet.height * 4, 255);
+        const auto bundle = encodeBundle(character.model);
+        const Defaults defaults = defaultsFor(c);
+        const Lighting own = character.disableSystemLight ? ownLight().lighting(false) : Lighting{};
+        // The character, on its body when it is a head.
+        const auto dressed = [&](const Pose& pose) {
+            std::vector<Piece> pieces;
+            if (!character.complete)
+                pieces.push_back({.bundle = bodies[static_cast<std::size_t>(defaults.body)]});
+            pieces.push_back(
+                {.bundle = bundle, .under = character.complete ? "" : kNeckSocket, .pose = pose});
+            return pieces;
+        };
+
+        Image sheet = blank(kTile * 5, kTile * 2);
         for (std::size_t e = 0; e < list.size(); ++e) {
-            std::vector<Placement> scene{{.model = &character.model, .pose = list[e].pose}};
-            if (body)
-                scene.push_back({.model = body});
-            const glm::vec3 head(0, 0.1f, 0);
-            PreviewCamera camera{.position = head - glm::vec3(0, 0, 0.75f),
-                                 .verticalFov = 30,
-                                 .width = kTile,
-                                 .height = kTile};
-            const Image tile = renderPreview(scene, camera, {.systemLight = !character.disableSystemLight});
-            blit(sheet, tile, kTile * int(e % 5), kTile * int(e / 5));
+            const Shot shot{.width = kTile,
+                            .height = kTile,
+                            .camera = glm::vec3(0, 0.1f, -0.75f),
+                            .fov = 30,
+                            .lighting = own};
+            blit(sheet, studio.take(dressed(list[e].pose), shot), kTile * int(e % 5), kTile * int(e / 5));
         }
         writePng(folder / fmt::format("{}-faces.png", character.key), sheet);
+
         for (auto [name, turn] :
              {std::pair{"front", 0.0f}, std::pair{"side", 35.0f}, std::pair{"profile", 90.0f}}) {
-            std::vector<Placement> scene{{.model = &character.model, .pose = list[0].pose}};
-            if (body)
-                scene.push_back({.model = body});
             const glm::quat around = degreesAbout(turn, {0, 1, 0});
-            const glm::vec3 head(0, 0.09f, 0);
-            PreviewCamera camera{.position = head + around * glm::vec3(0, 0.05f, -0.7f),
-                                 .rotation = around * degreesAbout(4, {1, 0, 0}),
-                                 .verticalFov = 30,
-                                 .width = 480,
-                                 .height = 480};
+            const Shot shot{.width = 480,
+                            .height = 480,
+                            .camera = glm::vec3(0, 0.09f, 0) + around * glm::vec3(0, 0.05f, -0.7f),
+                            .rotation = around * degreesAbout(4, {1, 0, 0}),
+                            .fov = 30,
+                            .lighting = own};
             writePng(folder / fmt::format("{}-{}.png", character.key, name),
-                     renderPreview(scene, camera, {.systemLight = !character.disableSystemLight}));
+                     studio.take(dressed(list[0].pose), shot));
         }
 
-        // Dressed, in its scene, as a phone shows it in both orientations.
+        // In its scene, as a phone shows it in both orientations, at rest and in a few expressions.
+        const std::size_t scene = static_cast<std::size_t>(defaults.scene);
         for (bool portrait : {true, false}) {
             const Framing framing = portrait ? portraitFraming() : landscapeFraming();
-            const int height = 480;
+            const int height = portrait ? 480 : 300;
             const int width = int(float(height) * (portrait ? kPortraitAspect : kLandscapeAspect));
-            std::vector<Placement> scene{{.model = &character.model, .pose = lookingAtViewer()},
-                                         {.model = &scenes[c % scenes.size()].model}};
-            if (body)
-                scene.push_back({.model = body});
-            PreviewCamera camera{
-                .position = framing.camera, .verticalFov = framing.fov, .width = width, .height = height};
+            Lighting lighting = lights[scene].lighting(!character.disableSystemLight);
+            if (character.disableSystemLight)
+                lighting = own;
+            const Shot shot{.width = width,
+                            .height = height,
+                            .camera = framing.camera,
+                            .fov = framing.fov,
+                            .lighting = lighting};
+            const std::vector<std::size_t> shown{0, 2, 3, 4, 6, 8};
+            Image strip = blank(width * int(shown.size()), height);
+            for (std::size_t k = 0; k < shown.size(); ++k) {
+                auto pieces = dressed(list[shown[k]].pose);
+                pieces.insert(pieces.begin(), Piece{.bundle = scenes[scene]});
+                blit(strip, studio.take(pieces, shot), width * int(k), 0);
+            }
             writePng(folder / fmt::format("{}-{}.png", character.key, portrait ? "portrait" : "landscape"),
-                     renderPreview(scene, camera, {.systemLight = !character.disableSystemLight}));
+                     strip);
         }
-    }
-    // Every character in every accessory, as the loader places them: at the slot's socket.
-    for (std::size_t c = 0; c < characters.size(); ++c) {
-        const auto& character = characters[c];
-        const Model* body = character.complete ? nullptr : &bodies[c % bodies.size()].model;
-        Image sheet{.width = kTile * 4, .height = kTile};
-        sheet.rgba.assign(static_cast<std::size_t>(sheet.width) * sheet.height * 4, 255);
+
+        // Every hat, with the face accessories, as the loader places them: at the slot's socket.
+        Image worn = blank(kTile * 4, kTile);
         for (std::size_t h = 0; h <= hats.size(); ++h) {
-            const Pose pose = lookingAtViewer();
-            std::vector<Placement> scene{{.model = &character.model, .pose = pose}};
-            if (body)
-                scene.push_back({.model = body});
+            auto pieces = dressed(lookingAtViewer());
             if (h < hats.size())
-                scene.push_back({.model = &hats[h].model,
-                                 .world = nodeWorld(character.model, glm::mat4(1), pose, kHatSocket)});
-            const glm::mat4 face = nodeWorld(character.model, glm::mat4(1), pose, kFaceSocket);
+                pieces.push_back({.bundle = hats[h], .under = kHatSocket});
             if (h == 0 || h == 3)
-                scene.push_back({.model = &faceThings[0].model, .world = face});
+                pieces.push_back({.bundle = faceThings[0], .under = kFaceSocket});
             if (h >= 1) {
-                scene.push_back({.model = &faceThings[1].model, .world = face});
-                scene.push_back({.model = &faceThings[2].model, .world = face});
+                pieces.push_back({.bundle = faceThings[1], .under = kFaceSocket});
+                pieces.push_back({.bundle = faceThings[2], .under = kFaceSocket});
             }
             const glm::quat around = degreesAbout(h % 2 == 0 ? 0.0f : 25.0f, {0, 1, 0});
-            PreviewCamera camera{.position = glm::vec3(0, 0.12f, 0) + around * glm::vec3(0, 0, -0.85f),
-                                 .rotation = around,
-                                 .verticalFov = 30,
-                                 .width = kTile,
-                                 .height = kTile};
-            blit(sheet, renderPreview(scene, camera, {.systemLight = !character.disableSystemLight}),
-                 kTile * int(h), 0);
+            const Shot shot{.width = kTile,
+                            .height = kTile,
+                            .camera = glm::vec3(0, 0.12f, 0) + around * glm::vec3(0, 0, -0.85f),
+                            .rotation = around,
+                            .fov = 30,
+                            .lighting = own};
+            blit(worn, studio.take(pieces, shot), kTile * int(h), 0);
         }
-        writePng(folder / fmt::format("{}-dressed.png", character.key), sheet);
+        writePng(folder / fmt::format("{}-dressed.png", character.key), worn);
+
+        // Every make-up: tones in place of the skin's material, paints over it.
+        Image painted = blank(kTile * int(makeUp.size()), kTile);
+        for (std::size_t k = 0; k < makeUp.size(); ++k) {
+            const Shot shot{.width = kTile,
+                            .height = kTile,
+                            .camera = glm::vec3(0, 0.1f, -0.6f),
+                            .fov = 30,
+                            .lighting = own};
+            const Paint paint{
+                .bundle = makeUpBundles[k], .mesh = character.skinNode, .overlay = makeUp[k].overlay};
+            blit(painted, studio.take(dressed(lookingAtViewer()), shot, {paint}), kTile * int(k), 0);
+        }
+        writePng(folder / fmt::format("{}-make-up.png", character.key), painted);
     }
 }
 

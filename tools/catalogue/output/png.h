@@ -1,4 +1,4 @@
-// PNG encoding of the catalogue's pictures.
+// PNG files of the catalogue's pictures.
 #pragma once
 
 #include <cstdint>
@@ -11,5 +11,7 @@ namespace pelmora::catalogue {
 
 std::vector<std::uint8_t> encodePng(const Image& image);
 void writePng(const std::filesystem::path& path, const Image& image);
+// Throws std::runtime_error for a file that is not a PNG picture.
+Image readPng(const std::filesystem::path& path);
 
 } // namespace pelmora::catalogue

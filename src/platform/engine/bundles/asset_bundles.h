@@ -4,7 +4,7 @@
 // A bundle is a glTF 2.0 binary file (.glb). Its default scene becomes a hierarchy of game objects
 // (converted to left-handed space: z negated), its meshes meshes with their morph targets as
 // blend shapes (named by the mesh's `extras.targetNames`), its skins skinned renderers, its
-// materials Standard materials with base colour, texture and transparency. A node's `extras`
+// materials Standard materials with base colour, texture, emission and transparency. A node's `extras`
 // may name components:
 //
 //     "extras": {"components": [{"type": "SwingBone", "settings": {"drag": 30}}]}

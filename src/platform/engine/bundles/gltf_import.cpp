@@ -270,6 +270,10 @@ private:
                                     static_cast<float>(factor[2]), static_cast<float>(factor[3]))
                                   .gamma();
             }
+            if (const auto& emissive = material.emissiveFactor; emissive.size() == 3)
+                entry.emission = Color(static_cast<float>(emissive[0]), static_cast<float>(emissive[1]),
+                                       static_cast<float>(emissive[2]))
+                                     .gamma();
             const int texture = material.pbrMetallicRoughness.baseColorTexture.index;
             if (texture >= 0) {
                 at(model_.textures, texture, "texture");
@@ -680,6 +684,8 @@ std::shared_ptr<Material> LoadedBundle::material(int index) const {
         made = Material::create(entry.unlit ? "Unlit" : "Standard");
         made->name = entry.name;
         made->setColor(entry.color);
+        if (entry.emission != Color::black())
+            made->setColor("_EmissionColor", entry.emission);
         if (entry.texture >= 0)
             made->setMainTexture(textures[static_cast<std::size_t>(entry.texture)]);
         made->setSurface(entry.surface);

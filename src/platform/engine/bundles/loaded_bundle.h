@@ -43,6 +43,7 @@ public:
     struct MaterialEntry {
         std::string name;
         Color color = Color::white();
+        Color emission = Color::black(); // added to the lit colour; sRGB, as colours are
         int texture = -1;
         SurfaceMode surface = SurfaceMode::Opaque;
         float cutoff = 0.5f;

@@ -80,13 +80,14 @@ uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform float _Cutoff;
+uniform vec4 _EmissionColor;
 void main() {
     vec4 base = _Color * texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw) * v_color;
     if (base.a < _Cutoff) discard;
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
     float diffuse = max(dot(n, -u_lightDirection), 0.0);
-    o_color = vec4(base.rgb * (u_lightColor * diffuse + pelmora_ambient(n)), base.a);
+    o_color = vec4(base.rgb * (u_lightColor * diffuse + pelmora_ambient(n)) + _EmissionColor.rgb, base.a);
 }
 )";
 

@@ -789,7 +789,17 @@ void RenderDevice::render() {
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, impl.options.windowFramebuffer);
     if (impl.options.presentToWindow) {
-        glViewport(0, 0, impl.screenWidth, impl.screenHeight);
+        const auto& place = impl.windowPlacement;
+        if (place.width > 0 && (place.width != place.windowWidth || place.height != place.windowHeight)) {
+            glViewport(0, 0, place.windowWidth, place.windowHeight);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        if (place.width > 0) {
+            glViewport(place.left, place.bottom, place.width, place.height);
+        } else {
+            glViewport(0, 0, impl.screenWidth, impl.screenHeight);
+        }
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -803,6 +813,11 @@ void RenderDevice::render() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     RenderTexture::trimPool();
     detail::checkGl("drawing the frame");
+}
+
+void RenderDevice::placeInWindow(int left, int bottom, int width, int height, int windowWidth,
+                                 int windowHeight) {
+    impl_->windowPlacement = {left, bottom, width, height, windowWidth, windowHeight};
 }
 
 Picture RenderDevice::readScreen() const {

@@ -33,6 +33,9 @@ struct RenderDevice::Impl {
 
     int screenWidth = 0;
     int screenHeight = 0;
+    struct WindowPlacement {
+        int left = 0, bottom = 0, width = 0, height = 0, windowWidth = 0, windowHeight = 0;
+    } windowPlacement;
     detail::GlFramebuffer screenFramebuffer;
     detail::GlRenderbuffer screenColor;
     detail::GlRenderbuffer screenDepth;

@@ -2,7 +2,8 @@
 //
 // Shared by handle between the renderers that show it. Colours are given in sRGB and reach the
 // shader linear. The Standard shader reads "_Color" (base colour and alpha), "_MainTex" (base
-// texture) and "_Cutoff" (alpha cut-off of cut-out surfaces). Main thread only.
+// texture), "_Cutoff" (alpha cut-off of cut-out surfaces) and "_EmissionColor" (light of its own,
+// added to the lit colour; none by default). Main thread only.
 #pragma once
 
 #include <map>

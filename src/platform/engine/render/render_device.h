@@ -69,6 +69,11 @@ public:
 
     void render();
 
+    // Where the screen's picture goes in the window's framebuffer, in its pixels from the lower
+    // left; the rest of the window is cleared to black. By default the screen covers the window
+    // from its lower left.
+    void placeInWindow(int left, int bottom, int width, int height, int windowWidth, int windowHeight);
+
     // The screen's picture of the last render().
     Picture readScreen() const;
     RenderStats stats() const;
