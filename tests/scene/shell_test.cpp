@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include "platform/base/clock.h"
+#include "platform/base/device_profile.h"
+#include "platform/base/preferences.h"
+#include "platform/engine/frame_loop.h"
+#include "platform/engine/render/overlay.h"
+#include "platform/engine/screen.h"
+#include "scene/global_manager.h"
+#include "scene/version_manager.h"
+#include "scene_fixture.h"
+
+namespace pelmora::scene::testing {
+namespace {
+
+using engine::ScreenOrientation;
+using engine::Vector2;
+
+class FakeNavigator final : public core::Navigator {
+public:
+    int depth = 0;
+    bool canPop() override { return depth > 0; }
+    void pop() override { --depth; }
+    void pushNamed(const std::string&) override { ++depth; }
+    void push(const core::PageRoute&) override { ++depth; }
+};
+
+class FakeNavigation final : public core::Navigation {
+public:
+    FakeNavigator app;
+    core::Navigator* appNavigator() override { return &app; }
+    core::Navigator* loginNavigator() override { return nullptr; }
+};
+
+class ShellTest : public SceneTest {
+protected:
+    ShellTest() {
+        scene.global->navigation = navigation;
+        core::StoreProvider::store();
+        engine::frame_loop::frame();
+    }
+    GlobalManager& global() { return *scene.global; }
+    PreviewManager& preview() { return *scene.preview; }
+    void turnScreen(int width, int height, ScreenOrientation orientation) {
+        engine::Screen::setSize(width, height);
+        engine::Screen::setCurrentOrientation(orientation);
+    }
+    Vector2 local(const engine::Transform& transform) {
+        return {transform.localPosition().x, transform.localPosition().y};
+    }
+    std::shared_ptr<FakeNavigation> navigation = std::make_shared<FakeNavigation>();
+};
+
+TEST_F(ShellTest, TheOrientationWatchReportsTurnsUnlessARecordingHoldsIt) {
+    struct Case {
+        int width, height;
+        bool storedPortrait, fixed;
+        bool reportedPortrait; // what the store says after a frame
+    };
+    const Case cases[] = {
+        {844, 390, true, false, false}, {390, 844, false, false, true},
+        {500, 500, false, false, true}, // a square screen is portrait
+        {844, 390, true, true, true},   // held by a recording
+        {390, 844, true, false, true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.width * 10000 + each.height);
+        state().screenState.isPortrait = each.storedPortrait;
+        state().screenState.orientationFixed = each.fixed;
+        engine::Screen::setSize(each.width, each.height);
+        global().watchOrientation();
+        EXPECT_EQ(state().screenState.isPortrait, each.reportedPortrait);
+    }
+}
+
+TEST_F(ShellTest, FixingTheOrientationLocksItAndKeepsTheScreenAwake) {
+    global().FixOrientation();
+    EXPECT_TRUE(state().screenState.orientationFixed);
+    EXPECT_EQ(engine::Screen::sleepTimeout(), engine::SleepTimeout::NeverSleep);
+    EXPECT_EQ(engine::Screen::requestedOrientation(), ScreenOrientation::Portrait);
+    global().AutoOrientation();
+    EXPECT_FALSE(state().screenState.orientationFixed);
+    EXPECT_EQ(engine::Screen::sleepTimeout(), engine::SleepTimeout::SystemSetting);
+    EXPECT_EQ(engine::Screen::requestedOrientation(), ScreenOrientation::AutoRotation);
+}
+
+TEST_F(ShellTest, TheBlurStaysWhileAPageLiesOverTheMainScreen) {
+    navigation->app.depth = 2;
+    global().OpenGaussianFilter();
+    EXPECT_TRUE(global()._gaussianFilter->enabled());
+    EXPECT_FALSE(scene.watermark->activeSelf());
+    global().CloseGaussianFilter();
+    EXPECT_TRUE(global()._gaussianFilter->enabled());
+    navigation->app.depth = 0;
+    global().CloseGaussianFilter();
+    EXPECT_FALSE(global()._gaussianFilter->enabled());
+    EXPECT_TRUE(scene.watermark->activeSelf());
+    global().OpenGaussianFilter();
+    global().ForceCloseGaussianFilter();
+    EXPECT_FALSE(global()._gaussianFilter->enabled());
+    EXPECT_FALSE(scene.watermark->activeSelf());
+}
+
+TEST_F(ShellTest, ThePreviewShowsOnlyOverTheBareMainScreen) {
+    global().HidePreview();
+    state().bottomMenuState.showAvatarMenu = true;
+    global().ShowPreview();
+    EXPECT_FALSE(preview().gameObject().activeSelf());
+    state().bottomMenuState.showAvatarMenu = false;
+    navigation->app.depth = 1;
+    global().ShowPreview();
+    EXPECT_FALSE(preview().gameObject().activeSelf());
+    navigation->app.depth = 0;
+    global().ShowPreview();
+    EXPECT_TRUE(preview().gameObject().activeSelf());
+}
+
+TEST_F(ShellTest, ClosingAndReopeningShowTheWindowAgainTwoSecondsLater) {
+    ManualClock clock;
+    preview().ClickBtnClose();
+    EXPECT_FALSE(preview()._previewWrapper->activeSelf());
+    EXPECT_FALSE(preview().gameObject().activeSelf());
+    clock.advance(std::chrono::milliseconds(1900));
+    engine::frame_loop::frame();
+    EXPECT_FALSE(preview().gameObject().activeSelf());
+    clock.advance(std::chrono::milliseconds(200));
+    engine::frame_loop::frame();
+    EXPECT_TRUE(preview().gameObject().activeSelf());
+    EXPECT_TRUE(preview()._btnPreview->gameObject().activeInHierarchy());
+    EXPECT_EQ(local(preview()._btnPreview->transform()), (Vector2{40, 210}));
+
+    preview()._btnPreview->onClick();
+    clock.advance(std::chrono::seconds(3));
+    engine::frame_loop::frame();
+    EXPECT_TRUE(preview().windowOpen());
+    EXPECT_FALSE(preview()._btnPreview->gameObject().activeSelf());
+}
+
+TEST_F(ShellTest, OnAndroidTheWindowFollowsTheTable) {
+    struct Case {
+        bool portrait;
+        ScreenOrientation orientation;
+        bool open;
+        float turn;
+        Vector2 window;
+        Vector2 button;
+    };
+    const Case cases[] = {
+        {true, ScreenOrientation::Portrait, true, 90, {0, 420}, {-5, 235}},
+        {false, ScreenOrientation::LandscapeLeft, true, 180, {-660, 0}, {-5, 5}},
+        {false, ScreenOrientation::LandscapeRight, true, 0, {-230, -200}, {-415, 235}},
+        {false, ScreenOrientation::LandscapeLeft, false, 180, {-230, -200}, {-500, -280}},
+        {true, ScreenOrientation::Portrait, false, 180, {-230, -200}, {40, 210}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(static_cast<int>(each.orientation) * 10 + each.open);
+        state().screenState.isPortrait = each.portrait;
+        engine::Screen::setCurrentOrientation(each.orientation);
+        preview()._previewWrapper->setActive(each.open);
+        global().ReloadPreview();
+        auto& window = preview()._previewWrapper->transform();
+        EXPECT_NEAR(std::fmod(window.localEulerAngles().z + 360, 360), std::fmod(each.turn + 360, 360),
+                    1e-3f);
+        EXPECT_EQ(local(window), each.window);
+        auto& button = each.open ? preview()._btnClose->transform() : preview()._btnPreview->transform();
+        EXPECT_EQ(local(button), each.button);
+    }
+}
+
+// Every visible part of the preview lies inside the screen, the picture is upright and mirrored,
+// and the window keeps off the top bar and the bottom panel.
+TEST_F(ShellTest, InEveryOrientationThePreviewLiesInsideTheScreenUprightAndMirrored) {
+    struct Case {
+        Platform platform;
+        int width, height;
+        ScreenOrientation orientation;
+    };
+    const Case cases[] = {
+        {Platform::Android, 390, 844, ScreenOrientation::Portrait},
+        {Platform::Android, 844, 390, ScreenOrientation::LandscapeLeft},
+        {Platform::Android, 844, 390, ScreenOrientation::LandscapeRight},
+        {Platform::Android, 360, 640, ScreenOrientation::Portrait},
+        {Platform::IPhone, 390, 844, ScreenOrientation::Portrait},
+        {Platform::IPhone, 844, 390, ScreenOrientation::LandscapeLeft},
+        {Platform::IPhone, 844, 390, ScreenOrientation::LandscapeRight},
+        {Platform::Editor, 844, 390, ScreenOrientation::LandscapeRight},
+    };
+    for (const auto& each : cases) {
+        for (const bool open : {true, false}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(each.platform)) + " " + std::to_string(each.width) +
+                         " " + std::to_string(static_cast<int>(each.orientation)) +
+                         (open ? " open" : " closed"));
+            ScopedDeviceProfile profile(DeviceProfile{.platform = each.platform});
+            turnScreen(each.width, each.height, each.orientation);
+            state().screenState.isPortrait = each.height >= each.width;
+            preview()._previewWrapper->setActive(open);
+            preview()._btnPreview->gameObject().setActive(!open);
+            global().ReloadPreview();
+            engine::frame_loop::frame();
+            std::vector<engine::Ref<engine::OverlayImage>> shown;
+            for (const auto& picture : preview().getComponentsInChildren<engine::OverlayImage>())
+                shown.push_back(picture);
+            ASSERT_FALSE(shown.empty());
+            for (const auto& picture : shown) {
+                Vector2 corners[4];
+                picture->corners(corners);
+                for (const auto& corner : corners) {
+                    EXPECT_GE(corner.x, -0.5f) << picture->gameObject().name();
+                    EXPECT_LE(corner.x, each.width + 0.5f) << picture->gameObject().name();
+                    // Clear of the bottom panel and of the top bar.
+                    EXPECT_GE(corner.y, 100.0f) << picture->gameObject().name();
+                    EXPECT_LE(corner.y, each.height - (each.height >= each.width ? 140.0f : 60.0f) + 0.5f)
+                        << picture->gameObject().name();
+                }
+            }
+            if (open) {
+                // The picture's own left edge lies on the right of the screen, its top at the top.
+                Vector2 corners[4];
+                scene.previewPicture->corners(corners);
+                EXPECT_GT(corners[0].x, corners[3].x + 1);
+                EXPECT_NEAR(corners[0].x, corners[1].x, 1e-3f);
+                EXPECT_GT(corners[1].y, corners[0].y + 1);
+                EXPECT_TRUE(scene.previewPicture->containsScreenPoint(
+                    {preview()._btnClose->transform().position().x,
+                     preview()._btnClose->transform().position().y}));
+            }
+        }
+    }
+}
+
+TEST_F(ShellTest, DraggingMovesTheWindowWithTheFingerAndKeepsTheGrab) {
+    auto& window = preview()._previewWrapper->transform();
+    const auto start = window.position();
+    const Vector2 grab{start.x - 60, start.y - 100};
+    ASSERT_EQ(engine::overlay_input::hit(grab).get(), scene.previewPicture.get());
+    engine::overlay_input::pointerDown(grab);
+    engine::overlay_input::pointerMove(grab + Vector2{-20, -30});
+    engine::overlay_input::pointerMove(grab + Vector2{-60, -100});
+    engine::overlay_input::pointerUp(grab + Vector2{-60, -100});
+    EXPECT_NEAR(window.position().x, start.x - 60, 1e-3f);
+    EXPECT_NEAR(window.position().y, start.y - 100, 1e-3f);
+}
+
+TEST_F(ShellTest, ARefusedCameraIsNotFollowedByTheMicrophoneQuestion) {
+    struct Case {
+        Platform platform;
+        PermissionAnswer camera;
+        bool microphoneAsked;
+    };
+    for (const Case& each : {Case{Platform::Android, PermissionAnswer::Refused, false},
+                             Case{Platform::Android, PermissionAnswer::GrantedWhenAsked, true},
+                             Case{Platform::IPhone, PermissionAnswer::GrantedWhenAsked, false}}) {
+        ScopedDeviceProfile profile(DeviceProfile{.platform = each.platform,
+                                                  .camera = each.camera,
+                                                  .microphone = PermissionAnswer::GrantedWhenAsked});
+        scene.global->startCoroutine(PermissionManager::Instance().CheckPermission(false));
+        EXPECT_EQ(permissionGranted(Permission::Microphone), each.microphoneAsked);
+    }
+}
+
+TEST_F(ShellTest, TheLightAndTheUserNameFollowTheStore) {
+    global().TurnOffLight();
+    EXPECT_FALSE(scene.light->activeSelf());
+    global().TurnOnLight();
+    EXPECT_TRUE(scene.light->activeSelf());
+    core::LogoutAction logout;
+    scene.global->txtUserName->setText("someone");
+    core::StoreProvider::store().dispatch(core::Action(logout));
+    EXPECT_EQ(scene.global->txtUserName->text(), "");
+}
+
+TEST(VersionManager, AForcedUpdateIsDueOnlyAboveThisBuild) {
+    pelmora::testing::TemporaryFolder folder;
+    Preferences::openShared(folder / "preferences.json");
+    EXPECT_FALSE(VersionManager::needForceUpdate());
+    for (const auto& [stored, due] : {std::pair{8009, true}, std::pair{8008, false}, std::pair{0, false}}) {
+        VersionManager::saveMinVersionCode(stored);
+        if (stored == 0)
+            Preferences::shared().setInt(VersionManager::MinVersionCodeKey, 0);
+        EXPECT_EQ(VersionManager::needForceUpdate(), due) << stored;
+    }
+    EXPECT_TRUE(VersionManager::needNoticeNewVersion());
+    VersionManager::markUpdateNoticeTime();
+    EXPECT_FALSE(VersionManager::needNoticeNewVersion());
+    EXPECT_FALSE(SplashManager::isExistSplash());
+}
+
+} // namespace
+} // namespace pelmora::scene::testing
