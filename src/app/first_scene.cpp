@@ -82,9 +82,11 @@ protected:
                 {0, 0, static_cast<float>(mirror ? rotation : -rotation)});
             const bool quarter = rotation % 180 == 90;
             const Vector2 shown = tall ? Vector2{kShortSide, kLongSide} : Vector2{kLongSide, kShortSide};
-            // A negative width mirrors the picture (the overlay takes the scale's size only).
+            // A negative width mirrors the picture (the overlay takes the scale's size only). The
+            // camera's planes hold their top row first, where textures hold the bottom row, so a
+            // negative height stands the picture up.
             const Vector2 size = quarter ? Vector2{shown.y, shown.x} : shown;
-            picture->size = {mirror ? -size.x : size.x, size.y};
+            picture->size = {mirror ? -size.x : size.x, -size.y};
             // The window's origin is the picture's top-right corner.
             picture->transform().setLocalPosition({-shown.x / 2, -shown.y / 2, 0});
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_shell.h"
+#include "app/first_scene.h"
 #include "app/options.h"
 #include "core/net/rest_server_api.h"
 #include "core/store/store_provider.h"
@@ -18,6 +19,8 @@
 #include "platform/base/files.h"
 #include "platform/base/preferences.h"
 #include "platform/ui/box.h"
+#include "scene/content_catalogue_cache.h"
+#include "scene/version_manager.h"
 #include "screens/app/app_navigation.h"
 #include "screens/app/app_panel.h"
 #include "widgets/dialogs/app_dialogs.h"
@@ -57,10 +60,19 @@ int run(const Options& options) {
     if (!options.camera.empty())
         setenv("PELMORA_CAMERA", options.camera.c_str(), 1);
     AppShell shell({.width = options.width, .height = options.height, .pixelRatio = options.pixelRatio});
-    screens::useResourceFolder(app_paths::get().resources.string());
-    core::StoreProvider::configure({.navigation = std::make_shared<screens::AppNavigation>(pageFor),
-                                    .dialogs = std::make_shared<widgets::AppDialogs>(),
+    const auto& folders = app_paths::get();
+    screens::useResourceFolder(folders.resources.string());
+    configureBundles(folders.resources / "bundles", folders.temporaryCache / "bundles");
+    auto navigation = std::make_shared<screens::AppNavigation>(pageFor);
+    auto dialogs = std::make_shared<widgets::AppDialogs>();
+    buildFirstScene({.dialogs = dialogs, .navigation = navigation});
+    core::StoreProvider::configure({.scene = sceneServices(),
+                                    .navigation = navigation,
+                                    .dialogs = dialogs,
+                                    .analytics = std::make_shared<scene::AnalyticsManager>(),
                                     .server = std::make_shared<core::RestServerApi>()});
+    scene::loadContentCatalogue("http://catalogue.pelmora/addressable/content_catalog.json",
+                                folders.persistentData / "content_catalog.json");
     shell.setInterface(screens::makeAppRoot());
     return shell.run();
 }

@@ -214,12 +214,14 @@ TEST_F(ShellTest, InEveryOrientationThePreviewLiesInsideTheScreenUprightAndMirro
                 }
             }
             if (open) {
-                // The picture's own left edge lies on the right of the screen, its top at the top.
+                // The picture's own left edge lies on the right of the screen (mirrored). The camera's
+                // planes hold their top row first, at the texture's lower edge, so that edge is drawn
+                // at the top.
                 Vector2 corners[4];
                 scene.previewPicture->corners(corners);
                 EXPECT_GT(corners[0].x, corners[3].x + 1);
                 EXPECT_NEAR(corners[0].x, corners[1].x, 1e-3f);
-                EXPECT_GT(corners[1].y, corners[0].y + 1);
+                EXPECT_GT(corners[0].y, corners[1].y + 1);
                 EXPECT_TRUE(scene.previewPicture->containsScreenPoint(
                     {preview()._btnClose->transform().position().x,
                      preview()._btnClose->transform().position().y}));
