@@ -160,7 +160,12 @@ struct AppShell::State {
         }
     }
 
-    ~State() { engine::frame_loop::setRenderDevice(nullptr); }
+    // Every scene object goes while the device, the context and the loaded modules still exist,
+    // so that their components close what they opened.
+    ~State() {
+        engine::frame_loop::reset();
+        engine::frame_loop::setRenderDevice(nullptr);
+    }
 
     void place() {
         const auto requested = engine::Screen::requestedOrientation();
