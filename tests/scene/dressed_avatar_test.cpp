@@ -1,7 +1,9 @@
 // The avatar dressed through the real store, server and bundles, looked at in pictures.
 #include <cairo.h>
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <cstdlib>
 
 #include <fstream>
 
@@ -101,7 +103,9 @@ protected:
     engine::Picture render(const std::string& name) {
         engine::frame_loop::frame();
         auto picture = device.readScreen();
-        writePng(picture, "/tmp/pelmora-" + name + ".png");
+        // PELMORA_SCREENSHOTS names a folder to keep the pictures in, for looking at them.
+        if (const char* folder = std::getenv("PELMORA_SCREENSHOTS"))
+            writePng(picture, std::string(folder) + "/pelmora-" + name + ".png");
         return picture;
     }
     void turn(int width, int height, engine::ScreenOrientation orientation) {

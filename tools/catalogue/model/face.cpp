@@ -275,7 +275,7 @@ Mesh eyeball(const EyeSpec& eyes) {
     return mesh;
 }
 
-Mesh brow(const BrowSpec& spec, const Field& head, glm::vec3 eye, float eyeRadius, int side,
+Mesh brow(const BrowSpec& shape, const Field& head, glm::vec3 eye, float eyeRadius, int side,
           std::vector<float>& along) {
     constexpr int kSegments = 10, kAround = 7;
     const float outward = side == 0 ? -1.0f : 1.0f;
@@ -283,10 +283,10 @@ Mesh brow(const BrowSpec& spec, const Field& head, glm::vec3 eye, float eyeRadiu
     std::vector<glm::vec3> spine;
     for (int s = 0; s <= kSegments; ++s) {
         const float t = float(s) / kSegments; // 0 inner, 1 outer
-        const float x = eye.x + outward * (t - 0.45f) * spec.length;
-        const float arch = spec.arch * (1 - std::pow(2 * t - 1, 2.0f)) - 0.15f * spec.arch * t;
-        const float y = eye.y + eyeRadius + spec.lift + arch;
-        spine.push_back(surfaceAlongZ(head, x, y) + glm::vec3(0, 0, spec.thickness * 0.15f));
+        const float x = eye.x + outward * (t - 0.45f) * shape.length;
+        const float arch = shape.arch * (1 - std::pow(2 * t - 1, 2.0f)) - 0.15f * shape.arch * t;
+        const float y = eye.y + eyeRadius + shape.lift + arch;
+        spine.push_back(surfaceAlongZ(head, x, y) + glm::vec3(0, 0, shape.thickness * 0.15f));
     }
     for (int s = 0; s <= kSegments; ++s) {
         const float t = float(s) / kSegments;
@@ -294,7 +294,7 @@ Mesh brow(const BrowSpec& spec, const Field& head, glm::vec3 eye, float eyeRadiu
             glm::normalize(spine[std::min(s + 1, kSegments)] - spine[std::max(s - 1, 0)]);
         const glm::vec3 out = glm::normalize(field::gradient(head, spine[s]));
         const glm::vec3 up = glm::normalize(glm::cross(out, forward));
-        const float radius = spec.thickness * 0.5f *
+        const float radius = shape.thickness * 0.5f *
                              (0.55f + 0.45f * std::sin(std::numbers::pi_v<float> * (0.15f + 0.75f * t)));
         for (int k = 0; k < kAround; ++k) {
             const float a = 2 * std::numbers::pi_v<float> * float(k) / kAround;
@@ -330,7 +330,7 @@ Mesh brow(const BrowSpec& spec, const Field& head, glm::vec3 eye, float eyeRadiu
         if (glm::dot(n, mesh.normals[idx[i]] + mesh.normals[idx[i + 1]] + mesh.normals[idx[i + 2]]) < 0)
             std::swap(idx[i + 1], idx[i + 2]);
     }
-    mesh.paint(spec.colour);
+    mesh.paint(shape.colour);
     return mesh;
 }
 
@@ -359,21 +359,21 @@ glm::vec3 headTop(const Field& head, float x, float z, float fromY) {
     return field::castRay(head, glm::vec3(x, fromY, z), glm::vec3(0, -1, 0), 2 * std::abs(fromY) + 1);
 }
 
-Face buildFace(const FaceSpec& spec) {
-    const EyeSpec& eyes = spec.eyes;
-    const MouthSpec& mouthSpec = spec.mouth;
+Face buildFace(const FaceSpec& shape) {
+    const EyeSpec& eyes = shape.eyes;
+    const MouthSpec& mouthSpec = shape.mouth;
 
     MouthFrame m{};
     m.w = mouthSpec.halfWidth;
     m.smile = mouthSpec.smile;
     m.gap = mouthSpec.gap;
-    m.centre = surfaceAlongZ(spec.head, 0, mouthSpec.height);
-    m.bottom = spec.low.y;
+    m.centre = surfaceAlongZ(shape.head, 0, mouthSpec.height);
+    m.bottom = shape.low.y;
     m.hinge = glm::vec3(0, m.centre.y + 0.25f * m.w, m.centre.z - 1.7f * m.w);
     for (int s = 0; s < 2; ++s) {
         const float x = (s == 0 ? -1.0f : 1.0f) * m.w;
-        m.corners[s] = surfaceAlongZ(spec.head, x, m.line(x));
-        m.cheeks[s] = surfaceAlongZ(spec.head, 1.4f * x, m.centre.y + 0.45f * m.w);
+        m.corners[s] = surfaceAlongZ(shape.head, x, m.line(x));
+        m.cheeks[s] = surfaceAlongZ(shape.head, 1.4f * x, m.centre.y + 0.45f * m.w);
     }
 
     // The mouth: a slit along the smile line that opens into a cavity behind the lips.
@@ -389,18 +389,18 @@ Face buildFace(const FaceSpec& spec) {
     const Field cavity = field::ellipsoid(m.centre + glm::vec3(0, -0.15f * m.w, -0.62f * m.w),
                                           glm::vec3(0.82f * m.w, 0.5f * m.w, 0.5f * m.w));
     const Field carve = field::smoothUnion(slit, cavity, 0.12f * m.w);
-    const Field head = field::smoothSubtract(spec.head, carve, halfGap * 0.35f);
+    const Field head = field::smoothSubtract(shape.head, carve, halfGap * 0.35f);
 
     Face face;
     face.mouthCentre = m.centre;
-    const auto skinColour = [&spec, carve, halfGap](glm::vec3 p) {
+    const auto skinColour = [&shape, carve, halfGap](glm::vec3 p) {
         const float inside =
-            1 - smoothstep(0.6f * spec.cellSize, 1.6f * spec.cellSize, carve(p) + 0.5f * halfGap);
-        return glm::mix(spec.colour(p), spec.mouthInside, inside);
+            1 - smoothstep(0.6f * shape.cellSize, 1.6f * shape.cellSize, carve(p) + 0.5f * halfGap);
+        return glm::mix(shape.colour(p), shape.mouthInside, inside);
     };
     Mesh headMesh =
-        meshField(head, spec.low, spec.high,
-                  {.cellSize = spec.cellSize, .targetTriangles = spec.triangles, .colour = skinColour});
+        meshField(head, shape.low, shape.high,
+                  {.cellSize = shape.cellSize, .targetTriangles = shape.triangles, .colour = skinColour});
     std::vector<Tag> tags(headMesh.vertexCount());
     headMesh.colours.resize(headMesh.vertexCount());
     for (std::size_t i = 0; i < headMesh.vertexCount(); ++i)
@@ -408,7 +408,7 @@ Face buildFace(const FaceSpec& spec) {
 
     for (int s = 0; s < 2; ++s) {
         const float x = (s == 0 ? -1.0f : 1.0f) * eyes.spacing;
-        const glm::vec3 surface = surfaceAlongZ(spec.head, x, eyes.height);
+        const glm::vec3 surface = surfaceAlongZ(shape.head, x, eyes.height);
         face.eyeCentres[s] = surface - glm::vec3(0, 0, (1 - eyes.protrusion) * eyes.radius);
     }
     face.eyeball = eyeball(eyes);
@@ -418,9 +418,9 @@ Face buildFace(const FaceSpec& spec) {
     for (int s = 0; s < 2; ++s) {
         const glm::vec3 e = face.eyeCentres[s];
         const Mesh upper =
-            lid(e, eyes.radius * 1.09f, eyes.radius * 0.08f, eyes.upperLid, 105, true, spec.colour, lash);
+            lid(e, eyes.radius * 1.09f, eyes.radius * 0.08f, eyes.upperLid, 105, true, shape.colour, lash);
         const Mesh lower =
-            lid(e, eyes.radius * 1.06f, eyes.radius * 0.06f, eyes.lowerLid, 85, false, spec.colour, lash);
+            lid(e, eyes.radius * 1.06f, eyes.radius * 0.06f, eyes.lowerLid, 85, false, shape.colour, lash);
         tags.resize(skin.vertexCount() + upper.vertexCount(), Tag{Part::UpperLid, s});
         skin.append(upper);
         tags.resize(skin.vertexCount() + lower.vertexCount(), Tag{Part::LowerLid, s});
@@ -428,7 +428,7 @@ Face buildFace(const FaceSpec& spec) {
     }
     for (int s = 0; s < 2; ++s) {
         std::vector<float> along;
-        const Mesh b = brow(spec.brows, spec.head, face.eyeCentres[s], eyes.radius, s, along);
+        const Mesh b = brow(shape.brows, shape.head, face.eyeCentres[s], eyes.radius, s, along);
         for (float t : along)
             tags.push_back(Tag{Part::Brow, s, t});
         skin.append(b);
@@ -440,7 +440,7 @@ Face buildFace(const FaceSpec& spec) {
     // Teeth sit just behind the lips, along the smile line.
     Field teeth = [](glm::vec3) { return 1.0f; };
     const auto behindLips = [&](float x, float y) {
-        return surfaceAlongZ(spec.head, x, y) - glm::vec3(0, 0, 0.16f * m.w);
+        return surfaceAlongZ(shape.head, x, y) - glm::vec3(0, 0, 0.16f * m.w);
     };
     if (mouthSpec.teeth == Teeth::Shark) {
         for (int row = 0; row < 2; ++row)
@@ -483,7 +483,7 @@ Face buildFace(const FaceSpec& spec) {
     face.tongue = meshField(tongue, face.tongueRoot - glm::vec3(0.8f * m.w, 0.5f * m.w, 0.6f * m.w),
                             face.tongueRoot + glm::vec3(0.8f * m.w, 0.5f * m.w, 1.2f * m.w),
                             {.cellSize = 0.08f * m.w, .relaxations = 2, .targetTriangles = 300});
-    face.tongue.paint(spec.tongue);
+    face.tongue.paint(shape.tongue);
     face.tongueReach = 0.55f * m.w;
 
     // Blend shapes: each one moves the rest mesh by its own field.

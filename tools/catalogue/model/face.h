@@ -72,7 +72,7 @@ struct Face {
 // The blend shapes of every face, in a fixed order.
 const std::vector<std::string>& faceShapeNames();
 
-Face buildFace(const FaceSpec& spec);
+Face buildFace(const FaceSpec& shape);
 
 // Where a ray from above, at the given x and z, meets the head.
 glm::vec3 headTop(const Field& head, float x, float z, float fromY);
