@@ -2,30 +2,14 @@
 
 #include "platform/ui/box.h"
 #include "platform/ui/text.h"
+#include "platform/ui/text_editing.h"
 
 namespace pelmora::ui {
 
 std::string IconData::glyphs() const {
     if (!name.empty())
         return name;
-    std::string out;
-    std::uint32_t c = codePoint;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-    return out;
+    return utf8::encode(std::u32string(1, static_cast<char32_t>(codePoint)));
 }
 
 Widget Icon::build(BuildContext& context) const {
