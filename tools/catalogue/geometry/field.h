@@ -3,6 +3,7 @@
 // the surface mesher.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 
 #include <glm/glm.hpp>
@@ -43,6 +44,12 @@ Field shell(Field shape, float thickness);
 Field halfSpace(glm::vec3 point, glm::vec3 normal);
 
 float smoothMin(float a, float b, float k);
+
+// 0 below edge0, 1 above edge1, and an S-curve between.
+inline float smoothstep(float edge0, float edge1, float x) {
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
 
 glm::vec3 gradient(const Field& shape, glm::vec3 p, float step = 1e-4f);
 // The first point on the ray inside the shape's surface, or the start when the ray misses.

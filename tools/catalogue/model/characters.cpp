@@ -14,15 +14,6 @@ namespace {
 
 using namespace field;
 
-float smoothstep(float edge0, float edge1, float x) {
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
-
-glm::vec4 rgb(float r, float g, float b) {
-    return {r, g, b, 1};
-}
-
 Component swingBone(float drag = 50, float angularDrag = 50) {
     return {"SwingBone",
             nlohmann::ordered_json{{"drag", drag}, {"angelDrag", angularDrag}, {"affectChild", true}}.dump()};

@@ -8,6 +8,8 @@
 namespace pelmora::catalogue {
 namespace {
 
+using field::smoothstep;
+
 constexpr float kDegree = std::numbers::pi_v<float> / 180;
 
 enum class Part : std::uint8_t { Head, UpperLid, LowerLid, Brow };
@@ -17,11 +19,6 @@ struct Tag {
     int side = 0;    // 0 the face's left, 1 its right
     float along = 0; // brows: 0 at the inner end, 1 at the outer one
 };
-
-float smoothstep(float edge0, float edge1, float x) {
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
 
 float bump(glm::vec3 p, glm::vec3 centre, float radius) {
     const glm::vec3 d = (p - centre) / radius;

@@ -10,15 +10,6 @@ namespace {
 
 using namespace field;
 
-float smoothstep(float edge0, float edge1, float x) {
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
-
-glm::vec4 rgb(float r, float g, float b) {
-    return {r, g, b, 1};
-}
-
 Mesh meshed(const Field& shape, glm::vec3 low, glm::vec3 high, float cell,
             const std::function<glm::vec4(glm::vec3)>& colour, std::size_t triangles = 1300) {
     Mesh mesh =

@@ -20,6 +20,11 @@ struct Image {
     std::vector<std::uint8_t> rgba;
 };
 
+// An opaque colour.
+inline glm::vec4 rgb(float r, float g, float b) {
+    return {r, g, b, 1};
+}
+
 struct Material {
     std::string name;
     glm::vec4 baseColour{1};
