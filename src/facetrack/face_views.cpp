@@ -20,9 +20,7 @@ const Vector3 kParked{0, 0, -100};
 bool QuorvelLandmarkRetargeter::initialize() {
     if (initialized_)
         return true;
-    if (!quorvelController)
-        quorvelController = findController();
-    if (!quorvelController || !quorvelController->isOpen())
+    if (!controllerIsOpen(quorvelController))
         return false;
     numLandmarks_ = quorvelController->driver()->numFaceLandmarks();
     landmarkSpheres_.assign(static_cast<std::size_t>(std::max(numLandmarks_, 0)), {});
@@ -66,9 +64,7 @@ void QuorvelMeshRetargeter::awake() {
 bool QuorvelMeshRetargeter::initialize() {
     if (initialized_)
         return true;
-    if (!quorvelController)
-        quorvelController = findController();
-    if (!quorvelController || !quorvelController->isOpen())
+    if (!controllerIsOpen(quorvelController))
         return false;
     if (!meshFilter_)
         meshFilter_ = getComponent<engine::MeshFilter>();

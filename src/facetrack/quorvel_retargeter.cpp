@@ -62,9 +62,7 @@ bool QuorvelRetargeter::initialize() {
         return true;
     if (!recipe)
         return false;
-    if (!quorvelController)
-        quorvelController = findController();
-    if (!quorvelController || !quorvelController->isOpen())
+    if (!controllerIsOpen(quorvelController))
         return false;
     compile();
     initialized_ = true;

@@ -36,9 +36,7 @@ bool QuorvelRemoteRetargeter::initialize() {
         return true;
     if (!recipe)
         return false;
-    if (!quorvelController)
-        quorvelController = findController();
-    if (!quorvelController || !quorvelController->isOpen())
+    if (!controllerIsOpen(quorvelController))
         return false;
     PathFinder finder(transform());
     const QuorvelDriver& driver = *quorvelController->driver();

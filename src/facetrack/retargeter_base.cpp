@@ -30,6 +30,12 @@ engine::Ref<QuorvelController> findController() {
     return engine::findObjectOfType<QuorvelController>();
 }
 
+bool controllerIsOpen(engine::Ref<QuorvelController>& controller) {
+    if (!controller)
+        controller = findController();
+    return controller && controller->isOpen();
+}
+
 bool QuorvelRetargeterBase::hidePoseByThreshold(const QuorvelPose& pose) {
     return facetrack::hidePoseByThreshold(*quorvelController, pose, minHideDistanceSwitch_,
                                           minHideRotationSwitch_);

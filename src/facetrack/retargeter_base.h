@@ -21,6 +21,10 @@ bool hidePoseByThreshold(QuorvelController& controller, const QuorvelPose& pose,
 // The controller of the loaded scenes; empty when there is none.
 engine::Ref<QuorvelController> findController();
 
+// The first step of every lazy initialisation: finds the controller when the handle is empty and
+// tells whether it is there and open.
+bool controllerIsOpen(engine::Ref<QuorvelController>& controller);
+
 class QuorvelRetargeterBase : public engine::Component {
 public:
     // Followed by index unless below 0; the orchestrator sets it to -1 and hands out face ids.
