@@ -18,11 +18,11 @@
 #include "platform/base/device_profile.h"
 #include "platform/base/files.h"
 #include "platform/base/preferences.h"
-#include "platform/ui/box.h"
 #include "scene/content_catalogue_cache.h"
 #include "scene/version_manager.h"
 #include "screens/app/app_navigation.h"
 #include "screens/app/app_panel.h"
+#include "screens/app/main_routes.h"
 #include "widgets/dialogs/app_dialogs.h"
 
 // The camera module asks the program how far the display is turned, so that the picture it reports
@@ -47,12 +47,6 @@ void setUpFolders(const Options& options) {
     Preferences::openShared(folders.persistentData / "preferences.json");
 }
 
-// The pages that the store opens by itself (login, registration, video preview, web page) come with
-// the screens; until then a push of one shows an empty page.
-ui::Widget pageFor(const core::Page&) {
-    return ui::SizedBox{};
-}
-
 int run(const Options& options) {
     setUpFolders(options);
     core::Config::CheckSettings();
@@ -63,7 +57,7 @@ int run(const Options& options) {
     const auto& folders = app_paths::get();
     screens::useResourceFolder(folders.resources.string());
     configureBundles(folders.resources / "bundles", folders.temporaryCache / "bundles");
-    auto navigation = std::make_shared<screens::AppNavigation>(pageFor);
+    auto navigation = std::make_shared<screens::AppNavigation>(screens::pageFor);
     auto dialogs = std::make_shared<widgets::AppDialogs>();
     buildFirstScene({.dialogs = dialogs, .navigation = navigation});
     core::StoreProvider::configure({.scene = sceneServices(),
@@ -73,7 +67,7 @@ int run(const Options& options) {
                                     .server = std::make_shared<core::RestServerApi>()});
     scene::loadContentCatalogue("http://catalogue.pelmora/addressable/content_catalog.json",
                                 folders.persistentData / "content_catalog.json");
-    shell.setInterface(screens::makeAppRoot());
+    shell.setInterface(screens::makeAppRoot({.routes = screens::appRoutes()}));
     return shell.run();
 }
 
