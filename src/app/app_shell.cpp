@@ -240,6 +240,13 @@ struct AppShell::State {
         return {(x - placement.left) * scale / settings.pixelRatio,
                 (y - placement.top) * scale / settings.pixelRatio};
     }
+    // The window pixel under a logical point of the interface.
+    std::pair<float, float> windowPoint(ui::Offset point) const {
+        const double scale =
+            static_cast<double>(std::max(placement.shownWidth, 1)) / std::max(placement.width, 1);
+        return {static_cast<float>(placement.left + point.x * settings.pixelRatio * scale),
+                static_cast<float>(placement.top + point.y * settings.pixelRatio * scale)};
+    }
     engine::Vector2 screenPoint(float x, float y) const {
         const float scale = static_cast<float>(placement.width) / std::max(placement.shownWidth, 1);
         return {(x - placement.left) * scale, placement.height - (y - placement.top) * scale};
@@ -328,6 +335,18 @@ void AppShell::setInterface(ui::Widget root) {
 
 bool AppShell::offscreen() const {
     return state_->window.offscreen();
+}
+
+ui::Window& AppShell::interface() {
+    return state_->interface;
+}
+
+void AppShell::touch(ui::Offset point, bool down) {
+    const auto [x, y] = state_->windowPoint(point);
+    if (down)
+        state_->handle(host::event::PointerDown{.pointer = 1, .x = x, .y = y});
+    else
+        state_->handle(host::event::PointerUp{.pointer = 1, .x = x, .y = y});
 }
 
 bool AppShell::frame() {

@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ui/geometry.h"
 #include "platform/ui/widget.h"
+#include "platform/ui/window.h"
 
 namespace pelmora::app {
 
@@ -36,6 +38,11 @@ public:
     bool frame();
 
     bool offscreen() const;
+
+    // The interface, and a touch at one of its points (logical pixels) that takes the same road as
+    // a touch on the window: for driving the app without a person.
+    ui::Window& interface();
+    void touch(ui::Offset point, bool down);
 
 private:
     struct State;

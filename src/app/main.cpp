@@ -11,6 +11,7 @@
 #include "app/app_shell.h"
 #include "app/first_scene.h"
 #include "app/options.h"
+#include "app/record_run.h"
 #include "core/net/rest_server_api.h"
 #include "core/store/store_provider.h"
 #include "core/util/config.h"
@@ -68,7 +69,21 @@ int run(const Options& options) {
     scene::loadContentCatalogue("http://catalogue.pelmora/addressable/content_catalog.json",
                                 folders.persistentData / "content_catalog.json");
     shell.setInterface(screens::makeAppRoot({.routes = screens::appRoutes()}));
-    return shell.run();
+
+    std::optional<double> recordSeconds = options.recordSeconds;
+    if (!recordSeconds && shell.offscreen()) {
+        std::fputs("pelmora: there is no display; recording 8 seconds of the avatar instead\n", stderr);
+        recordSeconds = 8;
+    }
+    if (!recordSeconds)
+        return shell.run();
+    RecordRun recording(shell, *recordSeconds);
+    while (shell.frame()) {
+        if (auto status = recording.afterFrame())
+            return *status;
+    }
+    std::fputs("pelmora: --record failed: the app ended first\n", stderr);
+    return 1;
 }
 
 } // namespace
