@@ -349,6 +349,23 @@ void AppShell::touch(ui::Offset point, bool down) {
         state_->handle(host::event::PointerUp{.pointer = 1, .x = x, .y = y});
 }
 
+void AppShell::touchMove(ui::Offset point) {
+    const auto [x, y] = state_->windowPoint(point);
+    state_->handle(host::event::PointerMove{.pointer = 1, .x = x, .y = y});
+}
+
+void AppShell::typeText(const std::string& text) {
+    state_->handle(host::event::Text{.text = text});
+}
+
+void AppShell::pressBack() {
+    state_->handle(host::event::KeyDown{.key = host::Key::Back});
+}
+
+void AppShell::turn() {
+    state_->handle(host::event::KeyDown{.key = host::Key::Turn});
+}
+
 bool AppShell::frame() {
     auto& s = *state_;
     for (const auto& event : s.window.poll(s.paused ? 0.25 : 0))

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/ui/geometry.h"
 #include "platform/ui/widget.h"
@@ -43,6 +44,11 @@ public:
     // a touch on the window: for driving the app without a person.
     ui::Window& interface();
     void touch(ui::Offset point, bool down);
+    void touchMove(ui::Offset point);
+    void typeText(const std::string& text);
+    void pressBack();
+    // Turns the phone a quarter: the window's width and height change places.
+    void turn();
 
 private:
     struct State;

@@ -1,0 +1,15 @@
+#include "journey.h"
+
+#include "platform/ui/icon.h"
+
+namespace pelmora::journeys {
+namespace {
+
+TEST_F(Journey, FirstStart) {
+    start();
+    EXPECT_TRUE(waitToShow(ui::find::icon("account_circle")));
+    screenshot("main");
+}
+
+} // namespace
+} // namespace pelmora::journeys
