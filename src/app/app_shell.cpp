@@ -1,5 +1,6 @@
 #include "app/app_shell.h"
 
+#include <cairo.h>
 #include <fmt/core.h>
 
 #include <chrono>
@@ -360,6 +361,26 @@ void AppShell::typeText(const std::string& text) {
 
 void AppShell::pressBack() {
     state_->handle(host::event::KeyDown{.key = host::Key::Back});
+}
+
+void AppShell::screenshot(const std::string& path) const {
+    const engine::Picture picture = state_->device->readScreen();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width, picture.height);
+    auto* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < picture.height; ++y) {
+        // The picture's rows run from the bottom up.
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < picture.width; ++x) {
+            const engine::Color32 c = picture.at(x, picture.height - 1 - y);
+            row[x] = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    const auto status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("could not write " + path);
 }
 
 void AppShell::turn() {

@@ -49,6 +49,8 @@ public:
     void pressBack();
     // Turns the phone a quarter: the window's width and height change places.
     void turn();
+    // The phone's screen as the last frame drew it, 3D view and interface, as a PNG file.
+    void screenshot(const std::string& path) const;
 
 private:
     struct State;

@@ -8,6 +8,7 @@ namespace {
 TEST_F(Journey, FirstStart) {
     start();
     EXPECT_TRUE(waitToShow(ui::find::icon("account_circle")));
+    seconds(2);
     screenshot("main");
 }
 

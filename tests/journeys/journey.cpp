@@ -140,8 +140,8 @@ void Journey::screenshot(const std::string& name) {
     if (!shots || !app_)
         return;
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    app_->shell().interface().savePng(std::string(shots) + "/" + (test ? test->name() : "journey") + "_" +
-                                      name + ".png");
+    app_->shell().screenshot(std::string(shots) + "/" + (test ? test->name() : "journey") + "_" + name +
+                             ".png");
 }
 
 } // namespace pelmora::journeys
