@@ -39,6 +39,9 @@ TEST_F(LoginScreenTest, TheCodeButtonWaitsForANumberAndThenCountsDownNinetySecon
     EXPECT_EQ(pageScene->calls, (std::vector<std::string>{"blur", "hidePreview", "portrait"}));
     ASSERT_NE(LoginScreen::navigator(), nullptr);
     EXPECT_FALSE(LoginScreen::navigator()->canPop()) << "the login page is the flow's only page";
+    dispatch(core::LoginNavigatorPopAction{});
+    tester.pumpAndSettle();
+    EXPECT_TRUE(tester.exists(loginButton));
     EXPECT_FALSE(buttonEnabled(tester, "获取验证码"));
     EXPECT_TRUE(tester.exists(ui::find::text("+86")));
 
@@ -295,6 +298,13 @@ TEST_F(LoginScreenTest, TheLinksOpenTheWebPagesAndTheBackArrowClosesTheFlow) {
     EXPECT_EQ(pageScene->calls, (std::vector<std::string>{"unblur", "showPreview", "autoRotate"}));
     tester.pump(5s);
     tester.pumpAndSettle();
+
+    // The edge swipe closes the whole flow too: the login page is the first of its own navigator.
+    openLogin(tester);
+    tester.dragFrom({2, 400}, {300, 0});
+    tester.pumpAndSettle();
+    EXPECT_TRUE(tester.exists(ui::find::text("main")));
+    EXPECT_EQ(LoginScreen::navigator(), nullptr);
 }
 
 TEST_F(LoginScreenTest, Looks) {
