@@ -37,13 +37,6 @@ ui::Widget link(const std::string& text, const std::string& url) {
 
 void LoginScreenMain::State::initState() {
     enterSecondaryPage();
-    hasBeenLoadedData_ = false;
-    mobile_.clear();
-    password_.clear();
-    code_.clear();
-    canGetVerCode_ = false;
-    lastSecond_ = countDownSeconds;
-    txtGetVerCode_ = kGetVerCode;
     mobileListener_ = mobileController_->addListener(guard([this] {
         if (mobileController_->text().empty()) {
             isShowClear_ = false;
@@ -75,7 +68,8 @@ void LoginScreenMain::State::GetVerCode() {
     hasBeenLoadedData_ = false;
     saveForm();
     addPostFrameCallback([this] {
-        const core::LoginActionModel& actions = widget().actionModel;
+        // A copy: a dispatch may rebuild the page with new callbacks.
+        const core::LoginActionModel actions = widget().actionModel;
         if (actions.startSendVerifyCode)
             actions.startSendVerifyCode();
         if (!actions.sendVerifyCode)
@@ -120,7 +114,7 @@ void LoginScreenMain::State::CancelTimer() {
 void LoginScreenMain::State::login() {
     unfocus();
     saveForm();
-    const core::LoginActionModel& actions = widget().actionModel;
+    const core::LoginActionModel actions = widget().actionModel;
     core::LoginParameter parameters;
     parameters.phoneCode = widget().ViewModel.selectPhoneCode;
     if (loginByPassword_) {

@@ -62,7 +62,7 @@ struct LoginScreenMain {
         bool isShowPwd_ = false;
         bool isShowClear_ = false;
         bool canGetVerCode_ = false;
-        std::string txtGetVerCode_;
+        std::string txtGetVerCode_ = "获取验证码";
         int lastSecond_ = countDownSeconds;
         ui::Timer countDownTimer_;
         // Whether the newest code request has already started the wait.

@@ -32,7 +32,8 @@ void PhoneCodeScreen::State::LoadPhonecodes() {
 }
 
 void PhoneCodeScreen::State::choose(const core::Ref<core::PhoneCode>& entry) {
-    const core::PhoneCodeActionModel& actions = widget().actionModel;
+    // A copy: a dispatch may rebuild the page with new callbacks.
+    const core::PhoneCodeActionModel actions = widget().actionModel;
     if (actions.selectPhoneCode)
         actions.selectPhoneCode(entry);
     if (actions.mainRouterPop)

@@ -26,7 +26,8 @@ void RegScreen::State::registerUser() {
     focusNodeUsername_->unfocus();
     if (auto* form = formKey_.currentState())
         form->save();
-    const core::RegisterActionModel& actions = widget().actionModel;
+    // A copy: a dispatch may rebuild the page with new callbacks.
+    const core::RegisterActionModel actions = widget().actionModel;
     if (actions.startRegister)
         actions.startRegister();
     // The route "/reg" may come without the login it completes: then only the form is sent.
