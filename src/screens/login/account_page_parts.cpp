@@ -16,6 +16,12 @@
 #include "widgets/theme/c_text_style.h"
 
 namespace pelmora::screens {
+namespace {
+
+// Wider than this, as a phone on its side, the form keeps to the middle.
+constexpr double kMaximumFormWidth = 480;
+
+} // namespace
 
 ui::Widget AccountBar::build(ui::BuildContext&) const {
     return widgets::CustomAppBar{
@@ -30,13 +36,6 @@ ui::Widget AccountBar::build(ui::BuildContext&) const {
         .orientation = widgets::ScreenOrientation::Portrait,
     };
 }
-
-namespace {
-
-// Wider than this, as a phone on its side, the form keeps to the middle.
-constexpr double kMaximumFormWidth = 480;
-
-} // namespace
 
 ui::Widget AccountPageFrame::build(ui::BuildContext& context) const {
     ui::EdgeInsets listPadding = padding;
