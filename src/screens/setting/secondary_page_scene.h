@@ -1,7 +1,7 @@
-// What the settings and about pages do to the 3D view behind them: blur it and hide the floating
-// camera preview while they are open, hold the phone upright, and rebuild the avatar when a
-// setting that shapes it has changed. The app gives the scene's side once; without it the pages
-// leave the scene alone.
+// What the secondary pages (settings, about, the account pages) do to the 3D view behind them: blur
+// it and hide the floating camera preview while they are open, hold the phone upright, and rebuild
+// the avatar when a setting that shapes it has changed. The app gives the scene's side once;
+// without it the pages leave the scene alone.
 #pragma once
 
 #include <memory>
@@ -23,5 +23,10 @@ public:
 
 void useSecondaryPageScene(std::shared_ptr<SecondaryPageScene> scene);
 SecondaryPageScene* secondaryPageScene();
+
+// What a secondary page does as it opens (blur, hide the preview, upright) and as it closes
+// (unblur, show the preview, follow the device).
+void enterSecondaryPage();
+void leaveSecondaryPage();
 
 } // namespace pelmora::screens
