@@ -15,6 +15,7 @@
 #include "screens/app/app_navigation.h"
 #include "screens/app/app_panel.h"
 #include "screens/app/main_routes.h"
+#include "screens/login/login_screen.h"
 #include "widgets/dialogs/app_dialogs.h"
 
 namespace pelmora::app {
@@ -46,7 +47,8 @@ App::App(const Options& options) : options_(options) {
     const auto& folders = app_paths::get();
     screens::useResourceFolder(folders.resources.string());
     configureBundles(folders.resources / "bundles", folders.temporaryCache / "bundles");
-    auto navigation = std::make_shared<screens::AppNavigation>(screens::pageFor);
+    auto navigation =
+        std::make_shared<screens::AppNavigation>(screens::pageFor, screens::LoginScreen::navigator);
     auto dialogs = std::make_shared<widgets::AppDialogs>();
     scene_ = buildFirstScene({.dialogs = dialogs, .navigation = navigation});
     core::StoreProvider::configure({.scene = sceneServices(),

@@ -4,6 +4,9 @@
 #include "platform/engine/screen.h"
 #include "platform/ui/box.h"
 #include "scene/version_manager.h"
+#include "screens/login/login_screen.h"
+#include "screens/login/phone_code_screen_connector.h"
+#include "screens/login/reg_screen_connector.h"
 #include "screens/main/main_screen_connector.h"
 #include "screens/setting/setting_screen_connector.h"
 #include "widgets/dialogs/custom_toast.h"
@@ -19,8 +22,15 @@ ui::WidgetBuilder builderOf() {
 
 const std::map<std::string, ui::WidgetBuilder>& builders() {
     static const std::map<std::string, ui::WidgetBuilder> table{
+        {MainNavigatorRoutes::Login,
+         [](ui::BuildContext&) -> ui::Widget { return LoginScreen{.bgTransparent = true}; }},
+        {MainNavigatorRoutes::Reg,
+         [](ui::BuildContext&) -> ui::Widget {
+             return RegScreenConnector{.loginParameter = std::make_shared<core::LoginParameter>()};
+         }},
         {MainNavigatorRoutes::Setting, builderOf<SettingScreenConnector>()},
         {MainNavigatorRoutes::About, builderOf<AboutScreenConnector>()},
+        {MainNavigatorRoutes::PhoneCode, builderOf<PhoneCodeScreenConnector>()},
         {MainNavigatorRoutes::Root, builderOf<MainScreenConnector>()},
     };
     return table;
@@ -74,13 +84,24 @@ std::shared_ptr<const AppRoutes> appRoutes() {
     auto routes = std::make_shared<AppRoutes>();
     routes->routes = mainRoutes();
     routes->fullScreenRoutes = fullScreenRoutes();
-    auto policy = std::make_shared<BackButtonPolicy>();
+    auto policy = std::make_shared<BackButtonPolicy>(LoginScreen::navigator);
     routes->onWillPop = [policy] { return policy->answer(); };
     return routes;
 }
 
-ui::Widget pageFor(const core::Page&) {
-    return ui::SizedBox{};
+ui::Widget pageFor(const core::Page& page) {
+    return std::visit(
+        [](const auto& each) -> ui::Widget {
+            using T = std::decay_t<decltype(each)>;
+            if constexpr (std::is_same_v<T, core::LoginPage>) {
+                return LoginScreen{.bgTransparent = each.bgTransparent};
+            } else if constexpr (std::is_same_v<T, core::RegisterPage>) {
+                return RegScreenConnector{.loginParameter = each.loginParameter};
+            } else {
+                return ui::SizedBox{};
+            }
+        },
+        page);
 }
 
 } // namespace pelmora::screens

@@ -31,10 +31,6 @@ struct MainNavigatorRoutes {
     static constexpr const char* ForceUpdate = "/force-update";
 };
 
-struct LoginNavigatorRoutes {
-    static constexpr const char* Root = "/";
-};
-
 // A new table at every read; the page builders in it are made once and are the same each time.
 std::map<std::string, ui::WidgetBuilder> mainRoutes();
 // A new table at every read, holding the routes that slide up as full-screen dialogs.
