@@ -89,7 +89,10 @@ Rect lerpRect(const Rect& a, const Rect& b, double t) {
 } // namespace
 
 struct HeroController::Flight {
-    std::weak_ptr<Route> upper, lower;
+    // Held until the flight lands: a popped route that goes with its controller would take the
+    // news of its end along.
+    std::shared_ptr<Route> upper;
+    std::weak_ptr<Route> lower;
     std::shared_ptr<AnimationController> animation; // the upper route's
     bool push = true;
     bool gesture = false;
@@ -161,7 +164,7 @@ void HeroController::didPop(Route& route, Route* previous) {
 void HeroController::didRemove(Route& route, Route*) {
     std::vector<std::string> gone;
     for (auto& [tag, f] : flights_)
-        if (f->upper.lock().get() == &route || f->lower.lock().get() == &route)
+        if (f->upper.get() == &route || f->lower.lock().get() == &route)
             gone.push_back(tag);
     for (auto& tag : gone)
         land(tag);
@@ -223,6 +226,7 @@ bool HeroController::start(const std::shared_ptr<ModalRoute>& upper, const std::
         return false;
     auto above = heroesOf(*upper);
     auto below = heroesOf(*lower);
+    std::vector<std::string> started;
     for (auto& [tag, top] : above) {
         auto bottom = below.find(tag);
         if (bottom == below.end())
@@ -234,7 +238,7 @@ bool HeroController::start(const std::shared_ptr<ModalRoute>& upper, const std::
         if (auto it = flights_.find(tag); it != flights_.end()) {
             Flight& old = *it->second;
             // The same two pages: the route's animation has turned and the hero turns with it.
-            if (old.upper.lock() == upper && old.lower.lock() == lower) {
+            if (old.upper == upper && old.lower.lock() == lower) {
                 old.gesture = old.gesture || gesture;
                 continue;
             }
@@ -266,8 +270,8 @@ bool HeroController::start(const std::shared_ptr<ModalRoute>& upper, const std::
             if (!controller || !f || (s != AnimationStatus::Completed && s != AnimationStatus::Dismissed))
                 return;
             // While the finger holds the page the flight waits for it to let go.
-            auto route = f->upper.lock();
-            if (f->gesture && route && route->navigator() && route->navigator()->userGestureInProgress())
+            auto& route = f->upper;
+            if (f->gesture && route->navigator() && route->navigator()->userGestureInProgress())
                 return;
             if (auto it = controller->flights_.find(tag); it != controller->flights_.end() && it->second == f)
                 controller->land(tag);
@@ -276,7 +280,13 @@ bool HeroController::start(const std::shared_ptr<ModalRoute>& upper, const std::
         flight->hideUpper(true);
         overlay->insert(flight->entry);
         flights_[tag] = flight;
+        started.push_back(tag);
     }
+    // A route that came to rest before its pages were ready lands its heroes at once.
+    if ((upper->controller()->isCompleted() || upper->controller()->isDismissed()) &&
+        !(gesture && navigator->userGestureInProgress()))
+        for (auto& tag : started)
+            land(tag);
     return true;
 }
 

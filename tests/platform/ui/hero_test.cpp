@@ -123,12 +123,13 @@ TEST(Hero, APopFliesBackAtOnceAndAPopDuringAPushTurnsTheFlightAround) {
     app.nav().pushNamed("/big");
     app.tester.pumpAndSettle();
 
-    auto popped = app.top();
+    // Only the animation is kept: the popped route goes, as it would in the app.
+    auto popped = app.top()->controller();
     app.nav().pop();
     EXPECT_EQ(app.heroes->flying().size(), 1u) << "the page below kept its layout";
     app.tester.pump();
     app.tester.pump(100ms);
-    double a = popped->animation()->value();
+    double a = popped->value();
     EXPECT_GT(a, 0.2);
     EXPECT_LT(a, 0.9);
     expectNear(*app.shuttle("small"), lerp(kSmall, kBig, 1 - Curves::fastOutSlowIn(1 - a)), "going back");
@@ -140,7 +141,7 @@ TEST(Hero, APopFliesBackAtOnceAndAPopDuringAPushTurnsTheFlightAround) {
     app.tester.pump();
     app.tester.pump(100ms);
     Rect before = *app.shuttle("big");
-    auto pushed = app.top();
+    auto pushed = app.top()->controller();
     app.nav().pop();
     app.tester.pump();
     Rect turned = *app.shuttle("big");
@@ -148,7 +149,7 @@ TEST(Hero, APopFliesBackAtOnceAndAPopDuringAPushTurnsTheFlightAround) {
     app.tester.pump(60ms);
     Rect back = *app.shuttle("big");
     EXPECT_LT(back.left, turned.left) << "on its way back";
-    expectNear(back, lerp(kSmall, kBig, Curves::fastOutSlowIn(pushed->animation()->value())), "back");
+    expectNear(back, lerp(kSmall, kBig, Curves::fastOutSlowIn(pushed->value())), "back");
     app.tester.pumpAndSettle();
     EXPECT_TRUE(app.heroes->flying().empty());
     EXPECT_EQ(app.hidden(), (std::vector<bool>{false}));
