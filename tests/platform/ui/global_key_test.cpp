@@ -55,7 +55,8 @@ struct Host {
     public:
         int where = 0; // 0 left, 1 right, 2 the list, -1 nowhere
         Widget counterIf(int here) {
-            return where == here ? Widget(Counter{.events = widget().events, .key = widget().counterKey}) : Widget{};
+            return where == here ? Widget(Counter{.events = widget().events, .key = widget().counterKey})
+                                 : Widget{};
         }
         Widget build(BuildContext&) override {
             std::vector<Widget> column;
