@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/base/log.h"
 #include "platform/ui/render_object.h"
@@ -68,10 +69,16 @@ void Element::mount(Element* parent, Window& window) {
     inherited_ =
         parent ? parent->inherited_ : std::make_shared<std::map<std::type_index, InheritedElementBase*>>();
     mounted_ = true;
+    active_ = true;
     if (auto* slot = widget_.key().slot()) {
-        if (slot->element && slot->element != this)
-            log::error("a global key is used twice in the tree: " + widget_.key().describe());
+        if (slot->element && slot->element != this && slot->element->active() &&
+            slot->claimed == window.buildGeneration()) {
+            log::error("a global key is used by two widgets at once: " + widget_.key().describe() +
+                       "; the later one is built without it");
+            return;
+        }
         slot->element = this;
+        slot->claimed = window.buildGeneration();
     }
 }
 
@@ -82,6 +89,7 @@ void Element::unmount() {
     if (auto* slot = widget_.key().slot(); slot && slot->element == this)
         slot->element = nullptr;
     mounted_ = false;
+    active_ = false;
     if (window_)
         window_->forgetElement(*this);
 }
@@ -95,10 +103,112 @@ void Element::update(const Widget& widget) {
         if (slot)
             slot->element = this;
     }
+    if (auto* slot = widget_.key().slot(); slot && slot->element == this)
+        slot->claimed = window_->buildGeneration();
+}
+
+namespace {
+
+const std::shared_ptr<std::map<std::type_index, InheritedElementBase*>>& noInherited() {
+    static const auto none = std::make_shared<std::map<std::type_index, InheritedElementBase*>>();
+    return none;
+}
+
+bool holdsGlobalKey(Element& element) {
+    if (auto* slot = element.widget().key().slot(); slot && slot->element == &element)
+        return true;
+    bool found = false;
+    element.visitChildren([&](Element& child) { found = found || holdsGlobalKey(child); });
+    return found;
+}
+
+void detachRenderObject(Element& element) {
+    if (RenderObject* r = element.renderObject(); r && r->parent())
+        r->parent()->detachChild(r);
+}
+
+} // namespace
+
+void Element::deactivate() {
+    if (!active_)
+        return;
+    for (auto* dependency : dependencies_)
+        dependency->removeDependent(this);
+    hadDependencies_ = hadDependencies_ || !dependencies_.empty();
+    dependencies_.clear();
+    // What lies above may be gone before this element is unmounted.
+    inherited_ = noInherited();
+    active_ = false;
+    visitChildren([](Element& child) { child.deactivate(); });
+}
+
+void Element::linkInherited() {
+    inherited_ = parent_ ? parent_->inherited_ : noInherited();
+}
+
+void Element::activate() {
+    depth_ = parent_ ? parent_->depth_ + 1 : 0;
+    linkInherited();
+    active_ = true;
+    visitChildren([](Element& child) { child.activate(); });
+    if (std::exchange(hadDependencies_, false))
+        didChangeDependencies();
+    if (dirty_)
+        window_->scheduleBuild(*this);
+}
+
+std::unique_ptr<Element> Element::forgetChild(Element&) {
+    return nullptr;
+}
+
+void Element::deactivateChild(std::unique_ptr<Element> child) {
+    if (!child)
+        return;
+    if (!holdsGlobalKey(*child)) {
+        child->unmount();
+        return;
+    }
+    detachRenderObject(*child);
+    child->parent_ = nullptr;
+    child->deactivate();
+    window_->keepInactive(std::move(child));
+}
+
+std::unique_ptr<Element> Element::inflate(const Widget& widget) {
+    GlobalKeySlot* key = widget.key().slot();
+    Element* found = key ? key->element : nullptr;
+    bool duplicate = found && found->active() && key->claimed == window_->buildGeneration();
+    for (Element* e = this; found && e; e = e->parent_)
+        duplicate = duplicate || e == found;
+    if (found && !duplicate && found->window_ == window_ && canUpdate(found->widget(), widget)) {
+        std::unique_ptr<Element> taken;
+        if (found->parent_) {
+            taken = found->parent_->forgetChild(*found);
+            if (taken) {
+                detachRenderObject(*taken);
+                taken->parent_ = nullptr;
+                taken->deactivate();
+            }
+        } else {
+            taken = window_->takeInactive(*found);
+        }
+        if (taken) {
+            taken->parent_ = this;
+            taken->activate();
+            if (taken->widget().sameAs(widget))
+                key->claimed = window_->buildGeneration();
+            else
+                taken->update(widget);
+            return taken;
+        }
+    }
+    auto element = widget.createElement();
+    element->mount(this, *window_);
+    return element;
 }
 
 void Element::rebuild() {
-    if (!mounted_ || !dirty_)
+    if (!mounted_ || !active_ || !dirty_)
         return;
     performRebuild();
     dirty_ = false;
@@ -107,6 +217,10 @@ void Element::rebuild() {
 void Element::markNeedsBuild() {
     if (!mounted_ || dirty_)
         return;
+    if (!active_) {
+        dirty_ = true; // built when it is put back
+        return;
+    }
     dirty_ = true;
     window_->scheduleBuild(*this);
 }
@@ -134,7 +248,7 @@ RenderObject* Element::ancestorRenderObject() {
 void Element::updateChild(std::unique_ptr<Element>& slot, const Widget& widget) {
     if (!widget) {
         if (slot) {
-            slot->unmount();
+            deactivateChild(std::move(slot));
             slot.reset();
             if (auto* r = ancestorRenderElement();
                 r && dynamic_cast<RenderObjectElementBase*>(this) == nullptr)
@@ -142,18 +256,21 @@ void Element::updateChild(std::unique_ptr<Element>& slot, const Widget& widget) 
         }
         return;
     }
-    if (slot && slot->widget().sameAs(widget) && !slot->dirty())
+    if (slot && slot->widget().sameAs(widget) && !slot->dirty()) {
+        if (auto* key = widget.key().slot(); key && key->element == slot.get())
+            key->claimed = window_->buildGeneration();
         return;
+    }
     if (slot && canUpdate(slot->widget(), widget)) {
         slot->update(widget);
         return;
     }
     if (slot) {
-        slot->unmount();
+        deactivateChild(std::move(slot));
         slot.reset();
     }
-    slot = widget.createElement();
-    slot->mount(this, *window_);
+    std::unique_ptr<Element> made = inflate(widget);
+    slot = std::move(made);
     if (dynamic_cast<RenderObjectElementBase*>(this) == nullptr)
         if (auto* r = ancestorRenderElement())
             r->renderChildrenChanged();
@@ -207,6 +324,10 @@ void ComponentElement::update(const Widget& widget) {
 void ComponentElement::visitChildren(const std::function<void(Element&)>& visit) {
     if (child_)
         visit(*child_);
+}
+
+std::unique_ptr<Element> ComponentElement::forgetChild(Element& child) {
+    return child_.get() == &child ? std::move(child_) : nullptr;
 }
 
 void ComponentElement::performRebuild() {
@@ -289,6 +410,13 @@ void StatefulElementBase::mount(Element* parent, Window& window) {
 }
 
 void StatefulElementBase::unmount() {
+    if (active_) {
+        try {
+            state_->deactivate();
+        } catch (const std::exception& e) {
+            log::error("deactivating " + widget_.typeName() + " failed: " + e.what());
+        }
+    }
     ComponentElement::unmount();
     try {
         state_->dispose();
@@ -309,6 +437,26 @@ void StatefulElementBase::update(const Widget& widget) {
     }
     dirty_ = true;
     rebuild();
+}
+
+void StatefulElementBase::deactivate() {
+    if (!active_)
+        return;
+    try {
+        state_->deactivate();
+    } catch (const std::exception& e) {
+        log::error("deactivating " + widget_.typeName() + " failed: " + e.what());
+    }
+    ComponentElement::deactivate();
+}
+
+void StatefulElementBase::activate() {
+    try {
+        state_->activate();
+    } catch (const std::exception& e) {
+        log::error("activating " + widget_.typeName() + " failed: " + e.what());
+    }
+    ComponentElement::activate();
 }
 
 void StatefulElementBase::didChangeDependencies() {
@@ -338,6 +486,13 @@ void InheritedElementBase::mount(Element* parent, Window& window) {
     inherited_ = std::move(own);
     dirty_ = true;
     rebuild();
+}
+
+void InheritedElementBase::linkInherited() {
+    Element::linkInherited();
+    auto own = std::make_shared<std::map<std::type_index, InheritedElementBase*>>(*inherited_);
+    (*own)[widget_.type()] = this;
+    inherited_ = std::move(own);
 }
 
 void InheritedElementBase::unmount() {
@@ -386,7 +541,8 @@ void RenderObjectElementBase::mount(Element* parent, Window& window) {
 
 void RenderObjectElementBase::unmount() {
     for (auto& c : children_)
-        c->unmount();
+        if (c)
+            c->unmount();
     children_.clear();
     RenderObject* parentRender = ancestorRenderObject();
     if (parentRender)
@@ -404,7 +560,19 @@ void RenderObjectElementBase::update(const Widget& widget) {
 
 void RenderObjectElementBase::visitChildren(const std::function<void(Element&)>& visit) {
     for (auto& c : children_)
-        visit(*c);
+        if (c)
+            visit(*c);
+    for (auto& c : previous_)
+        if (c)
+            visit(*c);
+}
+
+std::unique_ptr<Element> RenderObjectElementBase::forgetChild(Element& child) {
+    for (auto* list : {&children_, &previous_})
+        for (auto& c : *list)
+            if (c.get() == &child)
+                return std::move(c);
+    return nullptr;
 }
 
 void RenderObjectElementBase::performRebuild() {
@@ -413,8 +581,9 @@ void RenderObjectElementBase::performRebuild() {
 
 void RenderObjectElementBase::updateChildren() {
     std::vector<const Widget*> wanted = childWidgets();
-    std::vector<std::unique_ptr<Element>> old = std::move(children_);
+    previous_ = std::move(children_);
     children_.clear();
+    auto& old = previous_;
     std::vector<bool> taken(old.size(), false);
     std::size_t nextUnkeyed = 0;
     for (const Widget* w : wanted) {
@@ -431,7 +600,8 @@ void RenderObjectElementBase::updateChildren() {
                     break;
                 }
         } else {
-            while (nextUnkeyed < old.size() && (taken[nextUnkeyed] || old[nextUnkeyed]->widget().key()))
+            while (nextUnkeyed < old.size() &&
+                   (taken[nextUnkeyed] || !old[nextUnkeyed] || old[nextUnkeyed]->widget().key()))
                 ++nextUnkeyed;
             if (nextUnkeyed < old.size() && canUpdate(old[nextUnkeyed]->widget(), *w)) {
                 slot = std::move(old[nextUnkeyed]);
@@ -442,10 +612,11 @@ void RenderObjectElementBase::updateChildren() {
         updateChild(slot, *w);
         children_.push_back(std::move(slot));
     }
-    for (std::size_t i = 0; i < old.size(); ++i)
-        if (!taken[i] && old[i]) {
-            old[i]->unmount();
-        }
+    std::vector<std::unique_ptr<Element>> left = std::move(previous_);
+    previous_.clear();
+    for (auto& e : left)
+        deactivateChild(std::move(e));
+    std::erase(children_, nullptr);
     renderChildrenChanged();
 }
 
@@ -454,7 +625,7 @@ void RenderObjectElementBase::renderChildrenChanged() {
         return;
     std::vector<RenderObject*> renders;
     for (auto& c : children_)
-        if (RenderObject* r = c->renderObject())
+        if (RenderObject* r = c ? c->renderObject() : nullptr)
             renders.push_back(r);
     if (renders != render_->children()) {
         render_->setChildren(std::move(renders));

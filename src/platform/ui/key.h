@@ -16,6 +16,8 @@ class BuildContext;
 struct GlobalKeySlot {
     Element* element = nullptr;
     std::string label;
+    // The window's build generation in which the element was last put in place.
+    std::uint64_t claimed = 0;
 };
 
 class Key {

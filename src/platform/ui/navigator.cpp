@@ -73,6 +73,7 @@ struct RouteScope {
 struct RoutePage {
     std::weak_ptr<Route> route;
     int generation = 0;
+    Key key;
     Widget build(BuildContext& context) const {
         auto r = std::dynamic_pointer_cast<ModalRoute>(route.lock());
         if (!r)
@@ -92,7 +93,7 @@ struct ModalScopeView {
             if (!r)
                 return SizedBox{};
             if (!page)
-                page = RoutePage{widget().route, generation};
+                page = RoutePage{widget().route, generation, r->subtreeKey()};
             return RouteScope{
                 .route = r.get(),
                 .child = FocusScope{

@@ -102,6 +102,10 @@ public:
     bool hasScopedWillPopCallback() const { return !willPopCallbacks_.empty(); }
     // The route whose page holds `context`.
     static ModalRoute* of(BuildContext& context);
+    // The page as built by buildPage, below the transitions; none until it is built. The page
+    // fills the navigator's overlay once the transitions are done.
+    BuildContext* subtreeContext() const { return subtree_.currentContext(); }
+    const GlobalKey<>& subtreeKey() const { return subtree_; }
     // Rebuilds the page (the route's own state changed).
     void changedInternalState();
 
@@ -115,6 +119,7 @@ public:
 private:
     std::shared_ptr<AnimationController> controller_;
     std::shared_ptr<ProxyAnimation> secondary_ = std::make_shared<ProxyAnimation>(0);
+    GlobalKey<> subtree_{"route page"};
     std::map<std::uint64_t, std::function<bool()>> willPopCallbacks_;
     std::uint64_t nextCallback_ = 1;
     std::uint64_t statusListener_ = 0;

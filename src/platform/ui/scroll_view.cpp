@@ -99,13 +99,25 @@ public:
     }
     void unmount() override {
         for (auto& [i, e] : items_)
-            e->unmount();
+            if (e)
+                e->unmount();
         items_.clear();
         RenderObjectElementBase::unmount();
     }
     void visitChildren(const std::function<void(Element&)>& visit) override {
         for (auto& [i, e] : items_)
-            visit(*e);
+            if (e)
+                visit(*e);
+    }
+    std::unique_ptr<Element> forgetChild(Element& child) override {
+        for (auto it = items_.begin(); it != items_.end(); ++it)
+            if (it->second.get() == &child) {
+                std::unique_ptr<Element> taken = std::move(it->second);
+                stale_.erase(it->first);
+                items_.erase(it);
+                return taken;
+            }
+        return nullptr;
     }
     Size layoutItems(const BoxConstraints& c);
     // The rows' render objects are gathered at each layout.
@@ -312,9 +324,10 @@ Size ViewportElement::layoutItems(const BoxConstraints& c) {
             ++it;
             continue;
         }
-        it->second->unmount();
+        std::unique_ptr<Element> gone = std::move(it->second);
         stale_.erase(it->first);
         it = items_.erase(it);
+        deactivateChild(std::move(gone));
     }
     for (auto it = extents_.begin(); it != extents_.end();) {
         if (it->first >= cfg.count) {
@@ -328,10 +341,12 @@ Size ViewportElement::layoutItems(const BoxConstraints& c) {
     std::vector<RenderObject*> children;
     std::set<const RenderObject*> visible;
     for (auto& [i, e] : items_)
-        if (RenderObject* r = e->renderObject())
+        if (RenderObject* r = e ? e->renderObject() : nullptr)
             children.push_back(r);
     for (auto& [i, at] : placed) {
-        RenderObject* r = items_[i]->renderObject();
+        // A row may have given its element up to another place while the rows were built.
+        auto found = items_.find(i);
+        RenderObject* r = found != items_.end() && found->second ? found->second->renderObject() : nullptr;
         if (!r)
             continue;
         visible.insert(r);

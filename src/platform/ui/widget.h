@@ -13,7 +13,10 @@
 // Any of them may have a `Key key`.
 //
 // Elements are the living instances: they hold the states and the render objects and are updated
-// in place when a new widget of the same type and key arrives. Main thread only.
+// in place when a new widget of the same type and key arrives. An element whose widget has a
+// global key keeps its state when the widget moves to another parent within one frame: removed
+// subtrees that hold such a key wait, inactive, until the frame's layout is done, and the new
+// place takes the element (and its render object) over. Main thread only.
 #pragma once
 
 #include <concepts>
@@ -158,10 +161,17 @@ public:
     Element* parent() const { return parent_; }
     int depth() const { return depth_; }
     bool dirty() const { return dirty_; }
+    // Mounted and in the tree (not waiting, removed, for the end of the frame).
+    bool active() const { return active_; }
 
     virtual void mount(Element* parent, Window& window);
     virtual void unmount();
     virtual void update(const Widget& widget);
+    // Taken out of the tree (the element stays whole) and put back in, under a new parent.
+    virtual void deactivate();
+    virtual void activate();
+    // Gives up a child element that moves elsewhere; none when `child` is not one of its own.
+    virtual std::unique_ptr<Element> forgetChild(Element& child);
     // Builds again if marked dirty.
     void rebuild();
     void markNeedsBuild();
@@ -191,6 +201,11 @@ protected:
     virtual void performRebuild() = 0;
     // Puts `widget` into `slot`, updating, replacing or removing the element that is there.
     void updateChild(std::unique_ptr<Element>& slot, const Widget& widget);
+    // A new element for `widget`, or the one its global key already holds, moved here.
+    std::unique_ptr<Element> inflate(const Widget& widget);
+    // Removes `child`: at once, or at the end of the frame when a global key in it may move.
+    void deactivateChild(std::unique_ptr<Element> child);
+    virtual void linkInherited();
     InheritedElementBase* inheritedOfType(std::type_index type, bool depend) override;
     StateBase* ancestorState(const std::function<bool(StateBase*)>& match, bool root) override;
 
@@ -200,6 +215,8 @@ protected:
     int depth_ = 0;
     bool dirty_ = true;
     bool mounted_ = false;
+    bool active_ = false;
+    bool hadDependencies_ = false;
     std::shared_ptr<std::map<std::type_index, InheritedElementBase*>> inherited_;
     std::vector<InheritedElementBase*> dependencies_;
 };
@@ -212,6 +229,7 @@ public:
     void unmount() override;
     void update(const Widget& widget) override;
     void visitChildren(const std::function<void(Element&)>& visit) override;
+    std::unique_ptr<Element> forgetChild(Element& child) override;
     RenderObject* renderObject() override { return child_ ? child_->renderObject() : nullptr; }
 
 protected:
@@ -238,6 +256,11 @@ public:
 
     virtual void initState() {}
     virtual void didChangeDependencies() {}
+    // Taken out of the tree: it may come back within this frame (a global key moved it), else it
+    // is disposed at the frame's end.
+    virtual void deactivate() {}
+    // Back in the tree, at a new place.
+    virtual void activate() {}
     virtual void dispose() {}
     virtual Widget build(BuildContext& context) = 0;
     // A state in a lazy list that answers true is kept when its row scrolls away.
@@ -286,6 +309,8 @@ public:
     void mount(Element* parent, Window& window) override;
     void unmount() override;
     void update(const Widget& widget) override;
+    void deactivate() override;
+    void activate() override;
     void didChangeDependencies() override;
     StateBase* state() override { return state_.get(); }
 
@@ -306,6 +331,7 @@ public:
     void removeDependent(Element* element);
 
 protected:
+    void linkInherited() override;
     virtual bool shouldNotify(const Widget& old) const = 0;
     virtual const Widget& childWidget() const = 0;
     Widget build() override { return childWidget(); }
@@ -333,6 +359,7 @@ public:
     void unmount() override;
     void update(const Widget& widget) override;
     void visitChildren(const std::function<void(Element&)>& visit) override;
+    std::unique_ptr<Element> forgetChild(Element& child) override;
     RenderObject* renderObject() override { return render_.get(); }
     // A child element put in another render object below this one.
     virtual void renderChildrenChanged();
@@ -346,7 +373,10 @@ protected:
     void updateChildren();
 
     std::unique_ptr<RenderObject> render_;
+    // A child may be empty for a while: one that moved away, until the next rebuild.
     std::vector<std::unique_ptr<Element>> children_;
+    // The children being matched to new widgets during updateChildren().
+    std::vector<std::unique_ptr<Element>> previous_;
 };
 
 template <class T>

@@ -61,6 +61,7 @@ struct Window::Impl : WindowInternals {
     std::unique_ptr<Element> root;
     std::vector<Element*> dirty;
     std::vector<Element*> building;
+    std::vector<std::unique_ptr<Element>> inactive;
     std::vector<Ticker*> tickers;
     std::vector<std::function<void()>> postFrame;
     std::vector<Rect> pendingDamage;
@@ -111,6 +112,7 @@ Window::Window(WindowOptions options)
 }
 
 Window::~Window() {
+    unmountInactive();
     if (impl_->root) {
         try {
             impl_->root->unmount();
@@ -215,6 +217,35 @@ void Window::forgetElement(Element& element) {
             e = nullptr;
 }
 
+void Window::keepInactive(std::unique_ptr<Element> element) {
+    if (element)
+        impl_->inactive.push_back(std::move(element));
+}
+
+std::unique_ptr<Element> Window::takeInactive(Element& element) {
+    auto it = std::find_if(impl_->inactive.begin(), impl_->inactive.end(),
+                           [&](auto& e) { return e.get() == &element; });
+    if (it == impl_->inactive.end())
+        return nullptr;
+    std::unique_ptr<Element> taken = std::move(*it);
+    impl_->inactive.erase(it);
+    return taken;
+}
+
+void Window::unmountInactive() {
+    while (!impl_->inactive.empty()) {
+        auto batch = std::move(impl_->inactive);
+        impl_->inactive.clear();
+        for (auto& e : batch) {
+            try {
+                e->unmount();
+            } catch (...) {
+                logFailure("removing a widget");
+            }
+        }
+    }
+}
+
 void Window::addDamage(const Rect& windowRect) {
     if (!windowRect.isEmpty())
         impl_->pendingDamage.push_back(windowRect);
@@ -266,6 +297,7 @@ void Window::buildDirty() {
 FrameReport Window::frame() {
     frameTime_ = clock::sinceStart();
     frameRequested_ = false;
+    ++buildGeneration_;
     FrameReport report;
     for (Ticker* t : std::vector<Ticker*>(impl_->tickers)) {
         if (std::find(impl_->tickers.begin(), impl_->tickers.end(), t) == impl_->tickers.end())
@@ -278,13 +310,19 @@ FrameReport Window::frame() {
     }
     buildDirty();
     RenderObject* root = rootRenderObject();
-    if (!root)
+    if (!root) {
+        unmountInactive();
+        ++buildGeneration_;
         return report;
+    }
     try {
         root->layout(BoxConstraints::tight(options_.size));
     } catch (...) {
         logFailure("layout");
     }
+    // Lazy lists build during layout, so a moved global key may land only now.
+    unmountInactive();
+    ++buildGeneration_;
     Rect whole = Rect::fromOriginSize({}, options_.size);
     std::vector<Rect> damage = std::move(impl_->pendingDamage);
     impl_->pendingDamage.clear();

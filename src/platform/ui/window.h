@@ -94,6 +94,11 @@ public:
     void removeTicker(Ticker& ticker);
     void addPostFrameCallback(std::function<void()> callback);
     void forgetElement(Element& element);
+    // Keeps a removed subtree until the frame's layout is done, then unmounts it.
+    void keepInactive(std::unique_ptr<Element> element);
+    std::unique_ptr<Element> takeInactive(Element& element);
+    // Changes at the start and at the end of each frame: what one build pass shares.
+    std::uint64_t buildGeneration() const { return buildGeneration_; }
     std::weak_ptr<bool> aliveToken() const { return alive_; }
 
     // The window whose frames animations follow: the newest one alive.
@@ -106,8 +111,10 @@ private:
     WindowOptions options_;
     Duration frameTime_{};
     bool frameRequested_ = true;
+    std::uint64_t buildGeneration_ = 1;
     std::shared_ptr<bool> alive_;
     void buildDirty();
+    void unmountInactive();
     void wrapRoot();
 };
 

@@ -14,6 +14,11 @@ const std::shared_ptr<ui::RouteObserver>& AppRouter::routeObserve() {
     return observer;
 }
 
+const std::shared_ptr<ui::HeroController>& AppRouter::heroController() {
+    static const auto controller = std::make_shared<ui::HeroController>();
+    return controller;
+}
+
 std::shared_ptr<ui::Route> AppRouter::generateRoute(const std::shared_ptr<const AppRoutes>& routes,
                                                     const ui::RouteSettings& settings) {
     if (!routes || !routes->routes.contains(settings.name))
@@ -43,7 +48,7 @@ ui::Widget AppRouter::State::build(ui::BuildContext& context) {
     ui::Widget navigator = ui::Navigator{
         .onGenerateRoute =
             [routes](const ui::RouteSettings& settings) { return generateRoute(routes, settings); },
-        .observers = {routeObserve()},
+        .observers = {routeObserve(), heroController()},
         .key = widgets::GlobalContext::appNavigatorKey(),
     };
     auto policy = routes ? routes->onWillPop : std::function<bool()>{};

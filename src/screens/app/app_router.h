@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "platform/ui/hero.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/widget.h"
 
@@ -30,6 +31,8 @@ struct AppRouter {
     // The app navigator, or none before the router's first build.
     static ui::NavigatorState* navigator();
     static const std::shared_ptr<ui::RouteObserver>& routeObserve();
+    // Flies the heroes between the app's pages; one for the whole run, like the observer.
+    static const std::shared_ptr<ui::HeroController>& heroController();
     // The route the navigator makes for a name (also for "/"); none for a name without a page.
     static std::shared_ptr<ui::Route> generateRoute(const std::shared_ptr<const AppRoutes>& routes,
                                                     const ui::RouteSettings& settings);

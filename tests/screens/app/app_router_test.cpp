@@ -3,6 +3,9 @@
 #include "core/store/store_provider.h"
 #include "platform/base/app_paths.h"
 #include "platform/base/preferences.h"
+#include "platform/ui/decoration.h"
+#include "platform/ui/hero.h"
+#include "platform/ui/stack.h"
 #include "platform/ui/text.h"
 #include "platform/ui/text_layout.h"
 #include "platform/ui/widget_tester.h"
@@ -71,6 +74,70 @@ TEST_F(AppRouterTest, WithoutPagesTheRouterShowsAStartPage) {
     tester.pumpWidget(makeAppRoot());
     tester.pumpAndSettle();
     EXPECT_TRUE(tester.exists(ui::find::text("Zuvio")));
+}
+
+ui::Widget heroPage(ui::Rect at, std::string text) {
+    return ui::Stack{
+        .fit = ui::StackFit::Expand,
+        .children = {ui::ColoredBox{.color = ui::Color(0xFFFFFFFF)},
+                     ui::Positioned{.left = at.left,
+                                    .top = at.top,
+                                    .width = at.width(),
+                                    .height = at.height(),
+                                    .child = ui::Hero{.tag = "face", .child = ui::Text{.data = text}}}}};
+}
+
+TEST_F(AppRouterTest, HeroesFlyBetweenTheAppsPagesAndFollowTheBackSwipe) {
+    constexpr ui::Rect home = ui::Rect::fromLTWH(200, 100, 60, 60),
+                       setting = ui::Rect::fromLTWH(60, 400, 200, 100);
+    auto routes = std::make_shared<AppRoutes>();
+    routes->routes["/"] = [=](ui::BuildContext&) { return heroPage(home, "home"); };
+    routes->routes["/setting"] = [=](ui::BuildContext&) { return heroPage(setting, "setting"); };
+    ui::WidgetTester tester;
+    tester.pumpWidget(makeAppRoot({.routes = routes}));
+    tester.pumpAndSettle();
+    ui::NavigatorState* navigator = AppRouter::navigator();
+    ASSERT_NE(navigator, nullptr);
+    EXPECT_EQ(navigator->widget().observers, (std::vector<std::shared_ptr<ui::RouteObserver>>{
+                                                 AppRouter::routeObserve(), AppRouter::heroController()}));
+
+    navigator->pushNamed("/setting");
+    tester.pump();
+    tester.pump(std::chrono::milliseconds(100));
+    EXPECT_EQ(AppRouter::heroController()->flying(), std::vector<std::string>{"face"});
+    tester.pumpAndSettle();
+    EXPECT_TRUE(AppRouter::heroController()->flying().empty());
+
+    auto route = std::dynamic_pointer_cast<ui::ModalRoute>(navigator->history().back());
+    int finger = tester.pointerDown({5, 600});
+    for (double x : {30.0, 80.0, 160.0, 250.0}) {
+        tester.pump(std::chrono::milliseconds(16));
+        tester.pointerMove(finger, {x, 600});
+    }
+    tester.pump(std::chrono::milliseconds(16));
+    ASSERT_EQ(AppRouter::heroController()->flying(), std::vector<std::string>{"face"});
+    // The flying copy is the home page's, and it is as far along as the page under the finger.
+    double t = route->animation()->value();
+    EXPECT_GT(t, 0.2);
+    EXPECT_LT(t, 0.5);
+    ui::Rect expected{home.left + (setting.left - home.left) * t, home.top + (setting.top - home.top) * t,
+                      home.right + (setting.right - home.right) * t,
+                      home.bottom + (setting.bottom - home.bottom) * t};
+    ui::Rect shuttle;
+    for (ui::Element* e : tester.findAll(ui::find::text("home")))
+        if (e->parent() && !e->parent()->widget().is<ui::Hero>())
+            shuttle = e->renderObject()->globalTransform().mapRect(
+                ui::Rect::fromOriginSize({}, e->renderObject()->size()));
+    EXPECT_NEAR(shuttle.left, expected.left, 1);
+    EXPECT_NEAR(shuttle.top, expected.top, 1);
+    EXPECT_NEAR(shuttle.width(), expected.width(), 1);
+
+    tester.pump(std::chrono::milliseconds(500));
+    tester.pointerUp(finger);
+    tester.pumpAndSettle();
+    EXPECT_EQ(navigator->history().size(), 1u) << "let go short of half way, the page goes";
+    EXPECT_TRUE(AppRouter::heroController()->flying().empty());
+    EXPECT_TRUE(tester.exists(ui::find::text("home")));
 }
 
 TEST(AppFonts, EveryFamilyTheInterfaceNamesResolves) {
