@@ -23,8 +23,8 @@ std::vector<std::byte> picture(int width, int height, int frame, int frames) {
             const bool bar = y >= barTop && y < barTop + 12;
             const double t = static_cast<double>(y) / height;
             pixel[0] = std::byte(bar ? 255 : static_cast<int>(40 + 150 * t));
-            pixel[1] = std::byte(bar ? 255 : static_cast<int>(60 + 60 * x / width));
-            pixel[2] = std::byte(bar ? 255 : static_cast<int>(200 - 120 * t));
+            pixel[1] = std::byte(bar ? 214 : static_cast<int>(60 + 60 * x / width));
+            pixel[2] = std::byte(bar ? 90 : static_cast<int>(200 - 120 * t));
             pixel[3] = std::byte{255};
         }
     return rgba;

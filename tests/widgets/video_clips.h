@@ -17,7 +17,7 @@ struct ClipOptions {
     bool sound = true;
 };
 
-// Frame n is a colour wash with a white bar that moves down by one step a frame, so that the shown
+// Frame n is a colour wash with a yellow bar that moves down by one step a frame, so that the shown
 // frame can be told on a screenshot. Throws when the writer fails.
 std::filesystem::path writeClip(const std::filesystem::path& path, ClipOptions options = {});
 
