@@ -229,9 +229,12 @@ TEST_F(CustomVideoPlayerTest, NothingDividesByZeroBeforeTheVideoSaysItsSize) {
     // takes a square until the video says its shape.
     open({.url = clip_.string(), .ratio = 0});
     EXPECT_EQ(player().frameRate(), 0);
+    EXPECT_EQ(player().frameCount(), 0);
     EXPECT_TRUE(tester().exists(ui::find::text("00:00")));
-    tester().tapAt(onSeekBar(0.5));
     EXPECT_EQ(tester().rectOf(ui::find::type<ui::Texture>()).size(), ui::Size(270, 270));
+    // A seek now, called straight rather than tapped, since a tap lets the player's events in.
+    tester().findOne(ui::find::type<ProgressBar>()).widget().as<ProgressBar>()->changeCallback(0.5);
+    EXPECT_EQ(state().relative(), 0.5);
     ASSERT_TRUE(waitUntil([&] { return player().isPrepared() && state().isLoaded(); }));
     tester().pump(300ms);
     EXPECT_EQ(tester().rectOf(ui::find::type<ui::Texture>()).size(), ui::Size(270, 480));
