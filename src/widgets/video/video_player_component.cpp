@@ -1,8 +1,13 @@
 #include "widgets/video/video_player_component.h"
 
+#include <algorithm>
+#include <span>
 #include <utility>
 
 #include "platform/base/log.h"
+#include "platform/engine/frame_loop.h"
+#include "platform/engine/render/graphics.h"
+#include "platform/engine/render/texture.h"
 #include "platform/media/video_player.h"
 
 namespace pelmora::widgets {
@@ -47,11 +52,28 @@ void VideoPlayerComponent::showNewestPicture() {
     if (!picture || picture->width <= 0 || picture->height <= 0)
         return;
     try {
+        copyIntoTarget(*picture);
         picture_->setFrame(
             ui::Picture::fromRgba(picture->width, picture->height, picture->rgba, picture->width * 4));
-    } catch (const ui::PictureError& error) {
+    } catch (const std::exception& error) {
         log::error(std::string("Video picture not shown: ") + error.what());
     }
+}
+
+void VideoPlayerComponent::copyIntoTarget(const media::VideoPicture& picture) {
+    if (!targetTexture || !engine::frame_loop::renderDevice())
+        return;
+    if (!upload_ || upload_->width() != picture.width || upload_->height() != picture.height)
+        upload_ = engine::Texture2D::create(picture.width, picture.height);
+    // The player's rows come top first, a texture's bottom first.
+    const auto rowBytes = static_cast<std::size_t>(picture.width) * 4;
+    rows_.resize(picture.rgba.size());
+    for (int y = 0; y < picture.height; ++y)
+        std::copy_n(picture.rgba.begin() + static_cast<std::ptrdiff_t>(rowBytes * y), rowBytes,
+                    rows_.begin() + static_cast<std::ptrdiff_t>(rowBytes * (picture.height - 1 - y)));
+    upload_->loadRawTextureData(std::span<const std::uint8_t>(rows_));
+    upload_->apply(false);
+    engine::Graphics::blit(*upload_, targetTexture.get());
 }
 
 void VideoPlayerComponent::play() {
@@ -102,6 +124,7 @@ int VideoPlayerComponent::height() const {
 void VideoPlayerComponent::onDestroy() {
     // Joins the decoding thread; what it posted still waits in the main queue and finds no player.
     player_.reset();
+    upload_.reset();
 }
 
 } // namespace pelmora::widgets

@@ -1,6 +1,7 @@
 // The engine's video player component: plays one file into its target render texture and sends
-// the sound straight to the output device (or nowhere). The interface shows the target's pictures
-// through `targetPicture`, which a texture widget paints.
+// the sound straight to the output device (or nowhere), the picture stretched over the whole
+// target. The target is written on the GPU while the engine has a render device; the interface
+// paints the same pictures from `targetPicture`, through a texture widget, with or without one.
 //
 // Decoding runs on the platform player's own thread; every event and picture arrives on the main
 // thread, while the frame loop (or a test) drains the main queue. Destroying the component stops
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/render/render_texture.h"
 #include "platform/engine/scene/component.h"
@@ -20,6 +22,11 @@
 
 namespace pelmora::media {
 class VideoPlayer;
+struct VideoPicture;
+} // namespace pelmora::media
+
+namespace pelmora::engine {
+class Texture2D;
 }
 
 namespace pelmora::widgets {
@@ -69,9 +76,12 @@ protected:
 
 private:
     void showNewestPicture();
+    void copyIntoTarget(const media::VideoPicture& picture);
 
     std::unique_ptr<media::VideoPlayer> player_;
     std::shared_ptr<ui::TextureSource> picture_ = std::make_shared<ui::TextureSource>();
+    std::shared_ptr<engine::Texture2D> upload_; // the newest picture on its way to the target
+    std::vector<std::uint8_t> rows_;
 };
 
 } // namespace pelmora::widgets
