@@ -241,6 +241,29 @@ TEST_F(CustomVideoPlayerTest, NothingDividesByZeroBeforeTheVideoSaysItsSize) {
     EXPECT_EQ(player().frame(), 0);
 }
 
+TEST_F(CustomVideoPlayerTest, AVideoThatDoesNotSayItsLengthPlaysWithoutAPosition) {
+    // A bare H.264 stream carries no frame count and no duration.
+    const fs::path bare = *folder_ / "bare.h264";
+    const std::string command =
+        "ffmpeg -nostdin -v error -y -f lavfi -i color=c=teal:s=64x96:r=10:d=1 "
+        "-c:v libx264 -pix_fmt yuv420p -f h264 '" +
+        bare.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    open({.url = bare.string(), .ratio = 64.0 / 96.0});
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(player().frameCount(), 0);
+    tester().pump(300ms);
+    EXPECT_EQ(tester().count(ui::find::text("00:00")), 2U) << "position and duration";
+    tester().tapAt(onSeekBar(0.5));
+    tester().pump();
+    // Without timestamps every frame is due at once.
+    tester().tap(ui::find::icon("play_arrow"));
+    ASSERT_TRUE(waitUntil([&] { return state().playState() == PlayState::stop; }));
+    tester().pump();
+    EXPECT_EQ(state().relative(), 0);
+    EXPECT_TRUE(tester().exists(ui::find::icon("replay")));
+}
+
 TEST_F(CustomVideoPlayerTest, AVideoThatCannotPlayShowsTheErrorRowWithAReload) {
     // Cut inside its index, which the writer puts in front.
     const fs::path cut = *folder_ / "cut.mp4";
