@@ -1,5 +1,6 @@
 #include "app/app_shell.h"
 
+#include <cairo.h>
 #include <fmt/core.h>
 
 #include <chrono>
@@ -240,6 +241,13 @@ struct AppShell::State {
         return {(x - placement.left) * scale / settings.pixelRatio,
                 (y - placement.top) * scale / settings.pixelRatio};
     }
+    // The window pixel under a logical point of the interface.
+    std::pair<float, float> windowPoint(ui::Offset point) const {
+        const double scale =
+            static_cast<double>(std::max(placement.shownWidth, 1)) / std::max(placement.width, 1);
+        return {static_cast<float>(placement.left + point.x * settings.pixelRatio * scale),
+                static_cast<float>(placement.top + point.y * settings.pixelRatio * scale)};
+    }
     engine::Vector2 screenPoint(float x, float y) const {
         const float scale = static_cast<float>(placement.width) / std::max(placement.shownWidth, 1);
         return {(x - placement.left) * scale, placement.height - (y - placement.top) * scale};
@@ -328,6 +336,55 @@ void AppShell::setInterface(ui::Widget root) {
 
 bool AppShell::offscreen() const {
     return state_->window.offscreen();
+}
+
+ui::Window& AppShell::interface() {
+    return state_->interface;
+}
+
+void AppShell::touch(ui::Offset point, bool down) {
+    const auto [x, y] = state_->windowPoint(point);
+    if (down)
+        state_->handle(host::event::PointerDown{.pointer = 1, .x = x, .y = y});
+    else
+        state_->handle(host::event::PointerUp{.pointer = 1, .x = x, .y = y});
+}
+
+void AppShell::touchMove(ui::Offset point) {
+    const auto [x, y] = state_->windowPoint(point);
+    state_->handle(host::event::PointerMove{.pointer = 1, .x = x, .y = y});
+}
+
+void AppShell::typeText(const std::string& text) {
+    state_->handle(host::event::Text{.text = text});
+}
+
+void AppShell::pressBack() {
+    state_->handle(host::event::KeyDown{.key = host::Key::Back});
+}
+
+void AppShell::screenshot(const std::string& path) const {
+    const engine::Picture picture = state_->device->readScreen();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width, picture.height);
+    auto* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < picture.height; ++y) {
+        // The picture's rows run from the bottom up.
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < picture.width; ++x) {
+            const engine::Color32 c = picture.at(x, picture.height - 1 - y);
+            row[x] = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    const auto status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("could not write " + path);
+}
+
+void AppShell::turn() {
+    state_->handle(host::event::KeyDown{.key = host::Key::Turn});
 }
 
 bool AppShell::frame() {

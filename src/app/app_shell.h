@@ -8,8 +8,11 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "platform/ui/geometry.h"
 #include "platform/ui/widget.h"
+#include "platform/ui/window.h"
 
 namespace pelmora::app {
 
@@ -36,6 +39,18 @@ public:
     bool frame();
 
     bool offscreen() const;
+
+    // The interface, and a touch at one of its points (logical pixels) that takes the same road as
+    // a touch on the window: for driving the app without a person.
+    ui::Window& interface();
+    void touch(ui::Offset point, bool down);
+    void touchMove(ui::Offset point);
+    void typeText(const std::string& text);
+    void pressBack();
+    // Turns the phone a quarter: the window's width and height change places.
+    void turn();
+    // The phone's screen as the last frame drew it, 3D view and interface, as a PNG file.
+    void screenshot(const std::string& path) const;
 
 private:
     struct State;

@@ -40,7 +40,9 @@ public:
     std::uint64_t addListener(std::function<void()> listener);
     void removeListener(std::uint64_t id);
 
-    // Set by the widget that takes the keys.
+    // Set by the widget that takes the keys. A node can pass from one widget to another that
+    // mounts before the first goes; `hooksOwner` says which of them set the hooks last.
+    std::uint64_t hooksOwner = 0;
     std::function<bool(const KeyEvent&)> onKey;
     std::function<void(const TextInputEvent&)> onText;
     std::function<void(const TextEditingEvent&)> onComposing;

@@ -216,6 +216,9 @@ void TextField::State::wire() {
     focus_->attach(context().window().focus());
     focus_->scope = focusScopeOf(context());
     focus_->keyboard = widget().keyboardType;
+    static std::uint64_t nextHooks = 1;
+    hooks_ = nextHooks++;
+    focus_->hooksOwner = hooks_;
     auto key = guard([this](const KeyEvent& e, bool* handled) { *handled = handleKey(e); });
     focus_->onKey = [key](const KeyEvent& e) mutable {
         bool handled = false;
@@ -239,6 +242,9 @@ void TextField::State::wire() {
 void TextField::State::unwire() {
     controller_->removeListener(controllerListener_);
     focus_->removeListener(focusListener_);
+    if (!ownsHooks())
+        return;
+    focus_->hooksOwner = 0;
     focus_->onKey = nullptr;
     focus_->onText = nullptr;
     focus_->onComposing = nullptr;
@@ -265,7 +271,8 @@ void TextField::State::didUpdateWidget(const TextField& old) {
 
 void TextField::State::dispose() {
     blink_.cancel();
-    if (focus_->hasFocus())
+    // A field that took the node over keeps its focus.
+    if (focus_->hasFocus() && ownsHooks())
         focus_->unfocus();
     unwire();
     if (!widget().focusNode)

@@ -77,6 +77,7 @@ private:
     friend class EditableEvents;
     void wire();
     void unwire();
+    bool ownsHooks() const { return focus_->hooksOwner == hooks_; }
     bool handleKey(const KeyEvent& key);
     void handleText(const std::string& text);
     void handleComposing(const TextEditingEvent& event);
@@ -92,6 +93,7 @@ private:
     std::shared_ptr<TextEditingController> controller_;
     std::shared_ptr<FocusNode> focus_;
     std::uint64_t controllerListener_ = 0, focusListener_ = 0;
+    std::uint64_t hooks_ = 0; // this field's mark on the focus node's hooks
     std::string composing_;
     int composingCursor_ = 0;
     bool caretShown_ = false;

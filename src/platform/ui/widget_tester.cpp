@@ -107,6 +107,10 @@ int WidgetTester::pumpAndSettle(Duration limit) {
 }
 
 std::vector<Element*> WidgetTester::findAll(const Finder& finder) {
+    return findIn(*window_, finder);
+}
+
+std::vector<Element*> findIn(Window& window, const Finder& finder) {
     std::vector<Element*> out;
     std::function<void(Element&)> visit = [&](Element& e) {
         // Offstage subtrees are not on the screen.
@@ -116,7 +120,7 @@ std::vector<Element*> WidgetTester::findAll(const Finder& finder) {
             out.push_back(&e);
         e.visitChildren(visit);
     };
-    if (Element* root = window_->rootElement())
+    if (Element* root = window.rootElement())
         visit(*root);
     return out;
 }
@@ -132,9 +136,13 @@ Element& WidgetTester::findOne(const Finder& finder) {
 }
 
 Rect WidgetTester::rectOf(const Finder& finder) {
-    RenderObject* r = findOne(finder).renderObject();
+    return ui::rectOf(findOne(finder));
+}
+
+Rect rectOf(Element& element) {
+    RenderObject* r = element.renderObject();
     if (!r)
-        throw std::runtime_error(finder.description() + " has no box");
+        throw std::runtime_error("the widget found has no box");
     return r->globalTransform().mapRect(Rect::fromOriginSize({}, r->size()));
 }
 

@@ -42,6 +42,11 @@ Finder type() {
 }
 } // namespace find
 
+// What a finder finds on the screen of a window, and where a found widget lies in it (logical
+// pixels); throws std::runtime_error for a widget without a box.
+std::vector<Element*> findIn(Window& window, const Finder& finder);
+Rect rectOf(Element& element);
+
 struct TesterOptions {
     Size size{360, 640};
     double pixelRatio = 1;

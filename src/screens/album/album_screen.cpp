@@ -29,20 +29,16 @@ void AlbumScreen::State::initState() {
     selectMode_ = false;
     selectItems_.clear();
     loadVideos();
-    if (auto* scene = secondaryPageScene()) {
-        if (widget().blurBehind)
-            scene->openGaussianFilter();
+    if (widget().blurBehind) {
+        enterSecondaryPage();
+    } else if (auto* scene = secondaryPageScene()) {
         scene->hidePreview();
         scene->holdPortrait();
     }
 }
 
 void AlbumScreen::State::dispose() {
-    if (auto* scene = secondaryPageScene()) {
-        scene->closeGaussianFilter();
-        scene->showPreview();
-        scene->followDevice();
-    }
+    leaveSecondaryPage();
 }
 
 void AlbumScreen::State::loadVideos() {

@@ -55,11 +55,7 @@ void PreviewScreen::State::initState() {
 }
 
 void PreviewScreen::State::dispose() {
-    if (auto* scene = secondaryPageScene()) {
-        scene->closeGaussianFilter();
-        scene->showPreview();
-        scene->followDevice();
-    }
+    leaveSecondaryPage();
 }
 
 // The dialog's own handle closes it, whatever lies over it by then, and the result shows even when

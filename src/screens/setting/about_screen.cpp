@@ -26,19 +26,11 @@ int currentYear() {
 } // namespace
 
 void AboutScreen::State::initState() {
-    if (auto* scene = secondaryPageScene()) {
-        scene->openGaussianFilter();
-        scene->hidePreview();
-        scene->holdPortrait();
-    }
+    enterSecondaryPage();
 }
 
 void AboutScreen::State::dispose() {
-    if (auto* scene = secondaryPageScene()) {
-        scene->closeGaussianFilter();
-        scene->showPreview();
-        scene->followDevice();
-    }
+    leaveSecondaryPage();
 }
 
 ui::Widget AboutScreen::State::build(ui::BuildContext&) {

@@ -18,4 +18,20 @@ SecondaryPageScene* secondaryPageScene() {
     return current().get();
 }
 
+void enterSecondaryPage() {
+    if (auto* scene = secondaryPageScene()) {
+        scene->openGaussianFilter();
+        scene->hidePreview();
+        scene->holdPortrait();
+    }
+}
+
+void leaveSecondaryPage() {
+    if (auto* scene = secondaryPageScene()) {
+        scene->closeGaussianFilter();
+        scene->showPreview();
+        scene->followDevice();
+    }
+}
+
 } // namespace pelmora::screens

@@ -14,11 +14,7 @@ namespace pelmora::screens {
 
 void SettingScreen::State::initState() {
     saveStatus_ = widget().viewModel.userSetting.movingCameraWhenFixedHead;
-    if (auto* scene = secondaryPageScene()) {
-        scene->openGaussianFilter();
-        scene->hidePreview();
-        scene->holdPortrait();
-    }
+    enterSecondaryPage();
 }
 
 void SettingScreen::State::dispose() {

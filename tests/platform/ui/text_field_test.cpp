@@ -7,6 +7,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/text.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/value_notifier.h"
 #include "platform/ui/widget_tester.h"
 
 namespace pelmora::ui {
@@ -55,6 +56,30 @@ TEST(TextField, TypingEditingAndSubmittingGoThroughTheRealInputPath) {
     EXPECT_EQ(f.name->text(), "Jlo worXl");
     tester.sendKey(KeyCode::Enter);
     EXPECT_EQ(f.submitted, std::vector<std::string>{"Jlo worXl"});
+}
+
+TEST(TextField, AFieldThatTakesOverAFocusNodeKeepsItsKeysAndFocus) {
+    // A field replaced by another one over the same node and controller, such as a password field
+    // swapped for a plain one: the new field mounts before the old one goes.
+    WidgetTester tester;
+    auto controller = std::make_shared<TextEditingController>();
+    auto focus = std::make_shared<FocusNode>("shared");
+    auto obscure = std::make_shared<ValueNotifier<bool>>(true);
+    tester.pumpWidget(ValueListenableBuilder<bool>{
+        .valueListenable = obscure,
+        .builder = [&](BuildContext&, const bool& secret, const Widget&) -> Widget {
+            return Column{.children = {TextField{.controller = controller,
+                                                 .focusNode = focus,
+                                                 .obscureText = secret,
+                                                 .key = Key(secret ? "secret" : "plain")}}};
+        }});
+    tester.enterText(find::key(Key("secret")), "ab");
+    obscure->setValue(false);
+    tester.pump();
+    ASSERT_TRUE(tester.exists(find::key(Key("plain"))));
+    EXPECT_TRUE(focus->hasFocus());
+    tester.typeText("c");
+    EXPECT_EQ(controller->text(), "abc");
 }
 
 TEST(TextField, TabMovesBetweenFieldsInReadingOrder) {

@@ -1,0 +1,87 @@
+#include "app/app.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/record_run.h"
+#include "core/net/rest_server_api.h"
+#include "core/store/store_provider.h"
+#include "core/util/config.h"
+#include "platform/base/app_paths.h"
+#include "platform/base/files.h"
+#include "platform/base/preferences.h"
+#include "scene/content_catalogue_cache.h"
+#include "scene/version_manager.h"
+#include "screens/app/app_navigation.h"
+#include "screens/app/app_panel.h"
+#include "screens/app/main_routes.h"
+#include "screens/login/login_screen.h"
+#include "widgets/dialogs/app_dialogs.h"
+
+namespace pelmora::app {
+namespace {
+
+void setUpFolders(const Options& options) {
+    auto folders = app_paths::besideProgram();
+    if (!options.dataFolder.empty()) {
+        folders.persistentData = std::filesystem::absolute(options.dataFolder);
+        folders.temporaryCache = folders.persistentData / "cache";
+        folders.videos = folders.persistentData / "videos";
+    }
+    files::makeFolders(folders.persistentData);
+    files::makeFolders(folders.temporaryCache);
+    app_paths::set(folders);
+    Preferences::openShared(folders.persistentData / "preferences.json");
+}
+
+} // namespace
+
+App::App(const Options& options) : options_(options) {
+    setUpFolders(options);
+    core::Config::CheckSettings();
+    // The camera module reads its choice from the environment when it is first loaded.
+    if (!options.camera.empty())
+        setenv("PELMORA_CAMERA", options.camera.c_str(), 1);
+    shell_ = std::make_unique<AppShell>(
+        ShellSettings{.width = options.width, .height = options.height, .pixelRatio = options.pixelRatio});
+    const auto& folders = app_paths::get();
+    screens::useResourceFolder(folders.resources.string());
+    configureBundles(folders.resources / "bundles", folders.temporaryCache / "bundles");
+    auto navigation =
+        std::make_shared<screens::AppNavigation>(screens::pageFor, screens::LoginScreen::navigator);
+    auto dialogs = std::make_shared<widgets::AppDialogs>();
+    scene_ = buildFirstScene({.dialogs = dialogs, .navigation = navigation});
+    core::StoreProvider::configure({.scene = sceneServices(),
+                                    .navigation = navigation,
+                                    .dialogs = dialogs,
+                                    .analytics = std::make_shared<scene::AnalyticsManager>(),
+                                    .server = std::make_shared<core::RestServerApi>()});
+    scene::loadContentCatalogue("http://catalogue.pelmora/addressable/content_catalog.json",
+                                folders.persistentData / "content_catalog.json");
+    shell_->setInterface(screens::makeAppRoot({.routes = screens::appRoutes()}));
+}
+
+App::~App() {
+    // The scene goes with the shell, while the engine is still up; the store goes after it.
+    shell_.reset();
+    core::StoreProvider::reset();
+}
+
+int App::run() {
+    std::optional<double> recordSeconds = options_.recordSeconds;
+    if (!recordSeconds && shell_->offscreen()) {
+        std::fputs("pelmora: there is no display; recording 8 seconds of the avatar instead\n", stderr);
+        recordSeconds = 8;
+    }
+    if (!recordSeconds)
+        return shell_->run();
+    RecordRun recording(*shell_, *recordSeconds);
+    while (shell_->frame()) {
+        if (auto status = recording.afterFrame())
+            return *status;
+    }
+    std::fputs("pelmora: --record failed: the app ended first\n", stderr);
+    return 1;
+}
+
+} // namespace pelmora::app

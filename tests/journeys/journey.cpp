@@ -1,0 +1,147 @@
+#include "journey.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "core/util/config.h"
+#include "platform/engine/frame_loop.h"
+#include "scene/ar_manager.h"
+#include "scene/global_manager.h"
+
+namespace pelmora::journeys {
+namespace {
+
+const server::Keys keys{.privateKey = "K0123456789abcdefghijklmnopqrstu",
+                        .deviceCode = "D0123456789ABCDEFGHIJKLMNOPQRSTU"};
+std::mutex smsMutex;
+
+} // namespace
+
+Journey::Journey() {
+    server = std::make_unique<server::Server>(server::ServerOptions{
+        .data = folder / "server",
+        .catalogue = PELMORA_CATALOGUE_FOLDER,
+        .keys = keys,
+        .passwordCost = {.n = 1 << 10, .r = 8, .p = 1},
+        .onSmsCode =
+            [this](const std::string&, const std::string& code) {
+                std::lock_guard lock(smsMutex);
+                smsCodes.push_back(code);
+            },
+    });
+    server->start();
+    core::Config::UseSettings({.apiRoot = server->root(),
+                               .webRoot = server->root(),
+                               .privateKey = keys.privateKey,
+                               .deviceCode = keys.deviceCode});
+}
+
+Journey::~Journey() {
+    quit();
+    server->stop();
+}
+
+void Journey::start(ui::Size window) {
+    app_ = std::make_unique<app::App>(app::Options{.width = static_cast<int>(window.width),
+                                                   .height = static_cast<int>(window.height),
+                                                   .dataFolder = folder / "app"});
+    frames(2);
+}
+
+void Journey::quit() {
+    app_.reset();
+}
+
+void Journey::frames(int count) {
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(app_->shell().frame()) << "the app ended";
+}
+
+void Journey::seconds(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until && app_->shell().frame()) {
+    }
+}
+
+bool Journey::waitFor(const std::function<bool()>& condition, double seconds, const std::string& what) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) {
+            ADD_FAILURE() << what << " did not happen within " << seconds << " s";
+            screenshot("failed");
+            return false;
+        }
+        if (!app_->shell().frame()) {
+            ADD_FAILURE() << "the app ended while waiting: " << what;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Journey::shows(const ui::Finder& finder) {
+    return !ui::findIn(app_->shell().interface(), finder).empty();
+}
+
+bool Journey::waitToShow(const ui::Finder& finder, double seconds) {
+    return waitFor([&] { return shows(finder); }, seconds, finder.description() + " showing");
+}
+
+void Journey::tapAt(ui::Offset point) {
+    app_->shell().touch(point, true);
+    frames(1);
+    app_->shell().touch(point, false);
+    frames(2);
+}
+
+void Journey::tap(const ui::Finder& finder) {
+    if (!waitToShow(finder))
+        return;
+    auto found = ui::findIn(app_->shell().interface(), finder);
+    tapAt(ui::rectOf(*found.back()).center());
+}
+
+void Journey::drag(ui::Offset from, ui::Offset by) {
+    auto& shell = app_->shell();
+    shell.touch(from, true);
+    frames(1);
+    constexpr int steps = 12;
+    for (int i = 1; i <= steps; ++i) {
+        shell.touchMove({from.x + by.x * i / steps, from.y + by.y * i / steps});
+        frames(1);
+    }
+    shell.touch({from.x + by.x, from.y + by.y}, false);
+    frames(2);
+}
+
+void Journey::type(const std::string& text) {
+    app_->shell().typeText(text);
+    frames(2);
+}
+
+void Journey::back() {
+    app_->shell().pressBack();
+    frames(2);
+}
+
+void Journey::turn() {
+    app_->shell().turn();
+    frames(3);
+}
+
+bool Journey::avatarShown() {
+    const auto& loader = app_->scene().loader;
+    return loader && !loader->gameObjects().empty() && loader->pendingLoads() == 0;
+}
+
+void Journey::screenshot(const std::string& name) {
+    const char* shots = std::getenv("PELMORA_SCREENSHOTS");
+    if (!shots || !app_)
+        return;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    app_->shell().screenshot(std::string(shots) + "/" + (test ? test->name() : "journey") + "_" + name +
+                             ".png");
+}
+
+} // namespace pelmora::journeys

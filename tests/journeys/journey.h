@@ -1,0 +1,63 @@
+// A journey: the whole app, as main() makes it, against the real local server (in this process, on
+// a free port, over a data folder of the test's own), with the real tracker on the sample camera
+// clip, the real scene and the real recorder. The test drives it as a person would, by touches and
+// typing on the interface, and waits for what a person would wait for.
+//
+// Frames run at the app's own pace, in real time: a journey takes as long as the person's.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/ui/widget_tester.h"
+#include "server.h"
+#include "support/temporary_folder.h"
+
+namespace pelmora::journeys {
+
+class Journey : public ::testing::Test {
+protected:
+    Journey();
+    ~Journey() override;
+
+    // Starts the app (again, after quit(): a restart over the same data).
+    void start(ui::Size window = {390, 844});
+    void quit();
+    app::App& app() { return *app_; }
+
+    // Frames until the condition holds; a failure of the test when it does not within the time.
+    bool waitFor(const std::function<bool()>& condition, double seconds, const std::string& what);
+    void frames(int count);
+    void seconds(double seconds);
+
+    bool shows(const ui::Finder& finder);
+    bool waitToShow(const ui::Finder& finder, double seconds = 10);
+    // Waits for the widget, then touches its centre, and lets the interface answer.
+    void tap(const ui::Finder& finder);
+    void tapAt(ui::Offset point);
+    void drag(ui::Offset from, ui::Offset by);
+    void type(const std::string& text);
+    void back();
+    void turn();
+
+    bool avatarShown();
+    // The SMS codes the server sent, newest last.
+    std::vector<std::string> smsCodes;
+    // Writes a screenshot of the interface to the folder named by PELMORA_SCREENSHOTS, when set.
+    void screenshot(const std::string& name);
+
+    pelmora::testing::TemporaryFolder folder;
+    std::unique_ptr<server::Server> server;
+
+private:
+    std::unique_ptr<app::App> app_;
+};
+
+} // namespace pelmora::journeys
