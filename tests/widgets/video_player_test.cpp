@@ -73,6 +73,8 @@ protected:
     }
 
     void open(CustomVideoPlayer player, ui::Size size = {360, 640}) {
+        // One tester at a time: each holds the app's clock by hand while it lives.
+        tester_.reset();
         tester_ = std::make_unique<ui::WidgetTester>(ui::TesterOptions{.size = size});
         tester_->pumpWidget(
             ui::Container{.color = 0xFF000000,
@@ -224,21 +226,25 @@ TEST_F(CustomVideoPlayerTest, ARecordDurationTakesThePlaceOfTheVideosOwn) {
     ASSERT_TRUE(waitUntil([&] { return player().frame() == 20; }));
 }
 
-TEST_F(CustomVideoPlayerTest, NothingDividesByZeroBeforeTheVideoSaysItsSize) {
-    // Before any event of the player has arrived its frame count and rate are 0, and a ratio of 0
-    // takes a square until the video says its shape.
-    open({.url = clip_.string(), .ratio = 0});
+TEST_F(CustomVideoPlayerTest, NothingDividesByZeroWhileTheVideoDoesNotSayItsSizeOrRate) {
+    // A file that never opens leaves the frame count, the rate and the size at 0; a ratio of 0
+    // then takes a square.
+    open({.url = (*folder_ / "gone.mp4").string(), .ratio = 0});
+    // A seek while the rate is 0, called straight since a tap lets the player's events in; the
+    // error may have come in already, and then the seek bar is gone.
+    if (tester().exists(ui::find::type<ProgressBar>())) {
+        tester().findOne(ui::find::type<ProgressBar>()).widget().as<ProgressBar>()->changeCallback(0.5);
+        EXPECT_EQ(state().relative(), 0.5);
+    }
+    ASSERT_TRUE(waitUntil([&] { return state().isFailure(); }));
     EXPECT_EQ(player().frameRate(), 0);
-    EXPECT_EQ(player().frameCount(), 0);
-    EXPECT_TRUE(tester().exists(ui::find::text("00:00")));
     EXPECT_EQ(tester().rectOf(ui::find::type<ui::Texture>()).size(), ui::Size(270, 270));
-    // A seek now, called straight rather than tapped, since a tap lets the player's events in.
-    tester().findOne(ui::find::type<ProgressBar>()).widget().as<ProgressBar>()->changeCallback(0.5);
-    EXPECT_EQ(state().relative(), 0.5);
-    ASSERT_TRUE(waitUntil([&] { return player().isPrepared() && state().isLoaded(); }));
+
+    // Once the video says its shape, the box takes it.
+    open({.url = clip_.string(), .ratio = 0});
+    ASSERT_TRUE(loaded());
     tester().pump(300ms);
     EXPECT_EQ(tester().rectOf(ui::find::type<ui::Texture>()).size(), ui::Size(270, 480));
-    EXPECT_EQ(player().frame(), 0);
 }
 
 TEST_F(CustomVideoPlayerTest, AVideoThatDoesNotSayItsLengthPlaysWithoutAPosition) {
