@@ -207,11 +207,14 @@ std::unique_ptr<Element> Element::inflate(const Widget& widget) {
     return element;
 }
 
+// The flag is cleared before the build, not after it: a child that asks this element to build
+// again while it mounts (a page whose initState dispatches to the store that this element
+// listens to) must not have that asking wiped out.
 void Element::rebuild() {
     if (!mounted_ || !active_ || !dirty_)
         return;
-    performRebuild();
     dirty_ = false;
+    performRebuild();
 }
 
 void Element::markNeedsBuild() {

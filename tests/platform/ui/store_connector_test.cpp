@@ -66,3 +66,36 @@ TEST(StoreConnector, RebuildsAfterEveryActionAndKeepsPageState) {
 
 } // namespace
 } // namespace pelmora::ui
+
+namespace pelmora::ui {
+namespace {
+
+// A page that loads its list from the store as it opens, as the album does.
+struct LoadingView {
+    int taps;
+    std::function<void()> load;
+    class State : public ui::State<LoadingView> {
+    public:
+        void initState() override { widget().load(); }
+        Widget build(BuildContext&) override { return Text{.data = "taps " + std::to_string(widget().taps)}; }
+    };
+};
+
+TEST(StoreConnector, RebuildsForAnActionThatItsNewChildDispatchesAsItOpens) {
+    CountStore store(Counts{}, [](Counts& s, const Act& a) {
+        if (a == Act::Tap)
+            ++s.taps;
+    });
+    WidgetTester tester;
+    tester.pumpWidget(StoreProvider<Counts, Act>{
+        .store = &store,
+        .child = StoreConnector<Counts, Act, int>{
+            .converter = [](const Counts& s) { return s.taps; },
+            .builder = [](BuildContext&, const int& taps, Dispatcher<Counts, Act> dispatch) -> Widget {
+                return LoadingView{.taps = taps, .load = [dispatch] { dispatch(Act::Tap); }};
+            }}});
+    EXPECT_TRUE(tester.exists(find::text("taps 1"))) << "in the same frame";
+}
+
+} // namespace
+} // namespace pelmora::ui
