@@ -10,13 +10,20 @@
 #include "platform/base/app_paths.h"
 #include "platform/base/files.h"
 #include "platform/base/preferences.h"
+#include "platform/engine/scene/game_object.h"
+#include "platform/engine/scene/objects.h"
+#include "platform/engine/screen.h"
+#include "scene/ar_manager.h"
 #include "scene/content_catalogue_cache.h"
+#include "scene/global_manager.h"
 #include "scene/version_manager.h"
 #include "screens/app/app_navigation.h"
 #include "screens/app/app_panel.h"
 #include "screens/app/main_routes.h"
 #include "screens/login/login_screen.h"
+#include "screens/setting/secondary_page_scene.h"
 #include "widgets/dialogs/app_dialogs.h"
+#include "widgets/video/video_player_manager.h"
 
 namespace pelmora::app {
 namespace {
@@ -33,6 +40,41 @@ void setUpFolders(const Options& options) {
     app_paths::set(folders);
     Preferences::openShared(folders.persistentData / "preferences.json");
 }
+
+// What the secondary pages do to the avatar view, through the scene shell.
+class PagesOverScene final : public screens::SecondaryPageScene {
+public:
+    void openGaussianFilter() override {
+        with([](auto& global) { global.OpenGaussianFilter(); });
+    }
+    void closeGaussianFilter() override {
+        with([](auto& global) { global.CloseGaussianFilter(); });
+    }
+    void forceCloseGaussianFilter() override {
+        with([](auto& global) { global.ForceCloseGaussianFilter(); });
+    }
+    void hidePreview() override {
+        with([](auto& global) { global.HidePreview(); });
+    }
+    void showPreview() override {
+        with([](auto& global) { global.ShowPreview(); });
+    }
+    void holdPortrait() override { engine::Screen::setOrientation(engine::ScreenOrientation::Portrait); }
+    void followDevice() override { engine::Screen::setOrientation(engine::ScreenOrientation::AutoRotation); }
+    void loadAll() override {
+        with([](auto& global) {
+            if (auto loader = global.getARManager())
+                loader->LoadAll();
+        });
+    }
+
+private:
+    template <class F>
+    static void with(F action) {
+        if (auto global = scene::GlobalManager::Instance())
+            action(*global);
+    }
+};
 
 } // namespace
 
@@ -58,6 +100,11 @@ App::App(const Options& options) : options_(options) {
                                     .server = std::make_shared<core::RestServerApi>()});
     scene::loadContentCatalogue("http://catalogue.pelmora/addressable/content_catalog.json",
                                 folders.persistentData / "content_catalog.json");
+    screens::useSecondaryPageScene(std::make_shared<PagesOverScene>());
+    // The root panel's object, which holds the video player's components.
+    auto panel = engine::GameObject::create("AppPanel");
+    engine::dontDestroyOnLoad(*panel);
+    widgets::VideoPlayerManager::instance().initPlayer(panel);
     shell_->setInterface(screens::makeAppRoot({.routes = screens::appRoutes()}));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/engine/screen.h"
 #include "platform/ui/box.h"
 #include "scene/version_manager.h"
+#include "screens/album/album_screen_connector.h"
 #include "screens/login/login_screen.h"
 #include "screens/login/phone_code_screen_connector.h"
 #include "screens/login/reg_screen_connector.h"
@@ -28,6 +29,9 @@ const std::map<std::string, ui::WidgetBuilder>& builders() {
          [](ui::BuildContext&) -> ui::Widget {
              return RegScreenConnector{.loginParameter = std::make_shared<core::LoginParameter>()};
          }},
+        {MainNavigatorRoutes::Preview,
+         [](ui::BuildContext&) -> ui::Widget { return PreviewScreenConnector{.videoId = -2}; }},
+        {MainNavigatorRoutes::Album, builderOf<AlbumScreenConnector>()},
         {MainNavigatorRoutes::Setting, builderOf<SettingScreenConnector>()},
         {MainNavigatorRoutes::About, builderOf<AboutScreenConnector>()},
         {MainNavigatorRoutes::PhoneCode, builderOf<PhoneCodeScreenConnector>()},
@@ -95,6 +99,8 @@ ui::Widget pageFor(const core::Page& page) {
             using T = std::decay_t<decltype(each)>;
             if constexpr (std::is_same_v<T, core::LoginPage>) {
                 return LoginScreen{.bgTransparent = each.bgTransparent};
+            } else if constexpr (std::is_same_v<T, core::PreviewPage>) {
+                return PreviewScreenConnector{.videoId = each.videoId};
             } else if constexpr (std::is_same_v<T, core::RegisterPage>) {
                 return RegScreenConnector{.loginParameter = each.loginParameter};
             } else {
