@@ -68,7 +68,7 @@ void index(const Node& node, const std::string& path, std::set<std::string>& pat
 std::string recipeOf(const Character& character) {
     for (const auto& component : character.model.root.components)
         if (component.type == "QuorvelRetargeter") {
-            const auto at = component.settingsJson.find("\"recipe\":\"");
+            const auto at = component.settingsJson.find("\"Recipe\":\"");
             EXPECT_NE(at, std::string::npos);
             std::string text;
             for (std::size_t i = at + 10; component.settingsJson[i] != '"'; ++i) {
