@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/base/device_profile.h"
 #include "platform/engine/application.h"
 #include "platform/engine/bundles/asset_bundles.h"
 #include "platform/engine/render/light.h"
@@ -14,6 +15,7 @@
 #include "scene/gaussian_filter.h"
 #include "scene/scene_services.h"
 #include "scene/web_bundle_fetcher.h"
+#include "widgets/theme/c_constant.h"
 
 namespace pelmora::app {
 namespace {
@@ -24,14 +26,16 @@ using engine::Transform;
 using engine::Vector2;
 using engine::Vector3;
 
-// The preview keeps clear of the screen's edges, of the main screen's top bar and of the panel
-// at the bottom.
+// The preview stands in the corner beside the main screen's top bar (the top edge in portrait, the
+// left edge in landscape), away from the bottom panel and above or beside the avatar's face, as
+// the catalogue frames the characters. It keeps the camera picture's shape, its longer side
+// kLongSide.
 constexpr float kEdgeMargin = 12;
-constexpr float kTopMarginPortrait = 140;
-constexpr float kTopMarginLandscape = 60;
-constexpr float kLongSide = 192;
-constexpr float kShortSide = 108;
+constexpr float kTopBar = theme::CConstant::TabBarHeight;
+constexpr float kLongSide = 160;
+constexpr float kShortSide = 90;
 constexpr float kButtonSize = 36;
+constexpr float kButtonInset = kButtonSize / 2 + 4;
 
 Ref<GameObject> child(Transform& parent, const char* name) {
     auto object = GameObject::create(name);
@@ -52,27 +56,42 @@ Vector3 flat(Vector2 v) {
     return {v.x, v.y, 0};
 }
 
+// In portrait the window hangs from its top-right corner, at the right of the screen under the top
+// bar; in landscape it stands on its bottom-left corner, at the bottom beside the bar on the left.
+bool windowHangsFromTopRight() {
+    return engine::Screen::height() >= engine::Screen::width();
+}
+
 // Keeps the camera picture upright and mirrored whatever the window's turn: it cancels the turn,
 // turns the frame upright as the tracker is told to, and mirrors the picture unless the camera
-// gives it mirrored already. Its size follows the frame's shape.
+// gives it mirrored already. The picture keeps the frame's shape, and the close button sits in its
+// top-right corner.
 class UprightPicture final : public engine::Component {
 public:
     Ref<facetrack::QuorvelController> controller;
     Ref<engine::OverlayImage> picture;
+    Ref<Transform> closeHolder;
+    Ref<Transform> closeButton;
 
 protected:
     void lateUpdate() override {
         auto* driver = controller ? controller->driver() : nullptr;
         int rotation = 0;
         bool flipped = false;
-        bool tall = engine::Screen::height() >= engine::Screen::width();
+        Vector2 shown =
+            windowHangsFromTopRight() ? Vector2{kShortSide, kLongSide} : Vector2{kLongSide, kShortSide};
         if (driver && driver->width() > 0 && driver->height() > 0) {
             rotation = driver->rotation();
             flipped = driver->textureFlippedHorizontally();
             const bool quarter = rotation % 180 == 90;
-            tall = quarter ? driver->width() >= driver->height() : driver->height() >= driver->width();
+            const float wide = static_cast<float>(quarter ? driver->height() : driver->width());
+            const float high = static_cast<float>(quarter ? driver->width() : driver->height());
+            shown = high >= wide ? Vector2{kLongSide * wide / high, kLongSide}
+                                 : Vector2{kLongSide, kLongSide * high / wide};
         }
         transform().setRotation(engine::Quaternion::identity());
+        // From the window's origin to the picture's top-right corner.
+        const Vector2 topRight = windowHangsFromTopRight() ? Vector2{0, 0} : shown;
         if (picture) {
             picture->color =
                 picture->material ? engine::Color::white() : engine::Color{0.12f, 0.12f, 0.14f, 0.85f};
@@ -81,14 +100,16 @@ protected:
             picture->transform().setLocalEulerAngles(
                 {0, 0, static_cast<float>(mirror ? rotation : -rotation)});
             const bool quarter = rotation % 180 == 90;
-            const Vector2 shown = tall ? Vector2{kShortSide, kLongSide} : Vector2{kLongSide, kShortSide};
             // A negative width mirrors the picture (the overlay takes the scale's size only). The
             // camera's planes hold their top row first, where textures hold the bottom row, so a
             // negative height stands the picture up.
             const Vector2 size = quarter ? Vector2{shown.y, shown.x} : shown;
             picture->size = {mirror ? -size.x : size.x, -size.y};
-            // The window's origin is the picture's top-right corner.
-            picture->transform().setLocalPosition({-shown.x / 2, -shown.y / 2, 0});
+            picture->transform().setLocalPosition(flat(topRight - shown / 2));
+        }
+        if (closeHolder && closeButton) {
+            const Vector2 closeAt{closeButton->localPosition().x, closeButton->localPosition().y};
+            closeHolder->setLocalPosition(flat(topRight - Vector2{kButtonInset, kButtonInset} - closeAt));
         }
     }
 };
@@ -146,31 +167,36 @@ protected:
     }
 };
 
-// After the global manager has placed the window and its buttons by its table, puts the whole
-// preview at the right edge under the top bar and each button at the window's top-right corner.
+// After the global manager has placed the window and its buttons by its table, puts the window's
+// origin in its corner of the screen and the open button where the window's close button would be.
 struct PreviewFit {
     Ref<Transform> anchor;
     Ref<Transform> window;
-    Ref<Transform> closeHolder;
-    Ref<Transform> closeButton;
     Ref<Transform> openHolder;
     Ref<Transform> openButton;
 
     void operator()() const {
         const float width = static_cast<float>(engine::Screen::width());
         const float height = static_cast<float>(engine::Screen::height());
-        const bool tall = height >= width;
-        const Vector2 box = tall ? Vector2{kShortSide, kLongSide} : Vector2{kLongSide, kShortSide};
-        const float margin = tall ? kTopMarginPortrait : kTopMarginLandscape;
-        const float top = std::min(margin, std::max(kEdgeMargin, height - box.y - kEdgeMargin));
-        const Vector2 corner{width - kEdgeMargin, height - top};
+        const auto& safe = DeviceProfile::current().safeArea;
+        const bool hangs = windowHangsFromTopRight();
+        // Inside the window whatever the picture's shape: a square of the long side fits.
+        const float right =
+            std::max(kLongSide + kEdgeMargin, width - static_cast<float>(safe.right) - kEdgeMargin);
+        const float top =
+            std::max(kLongSide + kEdgeMargin, height - static_cast<float>(safe.top) - kTopBar - kEdgeMargin);
+        const float left = std::min(static_cast<float>(safe.left) + kTopBar + kEdgeMargin,
+                                    std::max(kEdgeMargin, width - kLongSide - kEdgeMargin));
+        const float bottom = std::min(static_cast<float>(safe.bottom) + kEdgeMargin,
+                                      std::max(kEdgeMargin, height - kLongSide - kEdgeMargin));
+        const Vector2 corner = hangs ? Vector2{right, top} : Vector2{left, bottom};
         const Vector2 windowAt{window->localPosition().x, window->localPosition().y};
         anchor->setLocalPosition(flat(corner - windowAt));
-        const Vector2 inset{kButtonSize / 2 + 4, kButtonSize / 2 + 4};
-        const Vector2 closeAt{closeButton->localPosition().x, closeButton->localPosition().y};
-        closeHolder->setLocalPosition(flat(Vector2{-inset.x, -inset.y} - closeAt));
+        // The open button stands inside the window's corner.
+        const Vector2 inset =
+            hangs ? Vector2{-kButtonInset, -kButtonInset} : Vector2{kButtonInset, kButtonInset};
         const Vector2 openAt{openButton->localPosition().x, openButton->localPosition().y};
-        openHolder->setLocalPosition(flat(corner - Vector2{inset.x, inset.y} - (corner - windowAt) - openAt));
+        openHolder->setLocalPosition(flat(corner + inset - (corner - windowAt) - openAt));
     }
 };
 
@@ -267,6 +293,8 @@ FirstScene buildFirstScene(const FirstSceneOptions& options) {
     auto keepUpright = upright->addComponent<UprightPicture>();
     keepUpright->controller = built.controller;
     keepUpright->picture = built.previewPicture;
+    keepUpright->closeHolder = Ref<Transform>(closeHolder->transform());
+    keepUpright->closeButton = Ref<Transform>(closeObject->transform());
 
     auto loaderObject = GameObject::create("ARManager");
     built.loader = loaderObject->addComponent<scene::ARManager>();
@@ -284,9 +312,8 @@ FirstScene buildFirstScene(const FirstSceneOptions& options) {
     built.global->txtUserName = userName;
     built.global->navigation = options.navigation;
     built.global->onPreviewPlaced =
-        PreviewFit{Ref<Transform>(anchor->transform()),      Ref<Transform>(wrapper->transform()),
-                   Ref<Transform>(closeHolder->transform()), Ref<Transform>(closeObject->transform()),
-                   Ref<Transform>(openHolder->transform()),  Ref<Transform>(openObject->transform())};
+        PreviewFit{Ref<Transform>(anchor->transform()), Ref<Transform>(wrapper->transform()),
+                   Ref<Transform>(openHolder->transform()), Ref<Transform>(openObject->transform())};
     return built;
 }
 

@@ -9,6 +9,7 @@
 #include "scene/global_manager.h"
 #include "scene/version_manager.h"
 #include "scene_fixture.h"
+#include "widgets/theme/c_constant.h"
 
 namespace pelmora::scene::testing {
 namespace {
@@ -204,13 +205,16 @@ TEST_F(ShellTest, InEveryOrientationThePreviewLiesInsideTheScreenUprightAndMirro
             for (const auto& picture : shown) {
                 Vector2 corners[4];
                 picture->corners(corners);
+                // Clear of the main screen's top bar (at the top in portrait, at the left in
+                // landscape) and of its bottom panel (at the bottom, or at the right).
+                const bool tall = each.height >= each.width;
+                const float bar = theme::CConstant::TabBarHeight;
+                const float panel = theme::CConstant::BottomPanelHeight;
                 for (const auto& corner : corners) {
-                    EXPECT_GE(corner.x, -0.5f) << picture->gameObject().name();
-                    EXPECT_LE(corner.x, each.width + 0.5f) << picture->gameObject().name();
-                    // Clear of the bottom panel and of the top bar.
-                    EXPECT_GE(corner.y, 100.0f) << picture->gameObject().name();
-                    EXPECT_LE(corner.y, each.height - (each.height >= each.width ? 140.0f : 60.0f) + 0.5f)
-                        << picture->gameObject().name();
+                    EXPECT_GE(corner.x, (tall ? 0 : bar) - 0.5f) << picture->gameObject().name();
+                    EXPECT_LE(corner.x, each.width - (tall ? 0 : panel) + 0.5f) << picture->gameObject().name();
+                    EXPECT_GE(corner.y, (tall ? panel : 0) - 0.5f) << picture->gameObject().name();
+                    EXPECT_LE(corner.y, each.height - (tall ? bar : 0) + 0.5f) << picture->gameObject().name();
                 }
             }
             if (open) {
