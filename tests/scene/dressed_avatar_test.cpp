@@ -5,16 +5,21 @@
 #include <unistd.h>
 #include <cstdlib>
 
+#include <fmt/core.h>
+
+#include <algorithm>
 #include <fstream>
 
 #include "core/net/rest_server_api.h"
 #include "core/storage/preference_records.h"
 #include "platform/engine/bundles/asset_bundles.h"
 #include "platform/engine/frame_loop.h"
+#include "platform/engine/render/camera.h"
 #include "platform/engine/render/offscreen_context.h"
 #include "platform/engine/render/overlay.h"
 #include "platform/engine/render/render_device.h"
 #include "platform/engine/render/render_texture.h"
+#include "platform/engine/render/renderers.h"
 #include "platform/engine/scene/objects.h"
 #include "platform/engine/screen.h"
 #include "platform/net/web_request.h"
@@ -64,6 +69,18 @@ std::size_t residentBytes() {
     std::size_t pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Whether the object belongs to the face: below the head joint, and not an ear or a socket.
+bool onTheFace(const engine::Transform& object, const engine::Transform& head) {
+    for (const engine::Transform* at = &object; at; at = at->parent()) {
+        if (at == &head)
+            return true;
+        const auto& name = at->gameObject().name();
+        if (name == "Ear_L" || name == "Ear_R" || name == "HatSocket" || name == "FaceSocket")
+            return false;
+    }
+    return false;
 }
 
 class DressedAvatarTest : public SceneTest {
@@ -230,6 +247,85 @@ TEST_F(DressedAvatarTest, AThousandOutfitChangesLeaveMemoryAndGpuObjectsFlat) {
     RecordProperty("resident_growth_bytes", std::to_string(grown));
     EXPECT_LT(grown, std::size_t{16} << 20);
     EXPECT_EQ(dialogs->open(), 0);
+}
+
+TEST_F(DressedAvatarTest, TheFloatingPreviewLeavesEveryFaceFreeInBothOrientations) {
+    using engine::Vector2;
+    loadCharacters();
+    scene.loader->LoadDefault();
+    settle();
+    const engine::Color ground{1, 0, 1, 1};
+    int checked = 0;
+    for (const auto& item : state().assetState.roles) {
+        pick(core::TabCharacter, item->id);
+        settle();
+        for (const bool portrait : {true, false}) {
+            SCOPED_TRACE(item->title.value_or("") + (portrait ? " in portrait" : " in landscape"));
+            if (portrait)
+                turn(390, 844, engine::ScreenOrientation::Portrait);
+            else
+                turn(844, 390, engine::ScreenOrientation::LandscapeLeft);
+            scene.global->ShowPreview();
+            const auto view =
+                render(fmt::format("preview-{}-{}", item->id, portrait ? "portrait" : "landscape"));
+
+            // Whatever the camera's picture, the window keeps its corner (top right in portrait,
+            // bottom left in landscape) and its longer side; a square of that side is the most it
+            // can take.
+            Vector2 corners[4];
+            scene.previewPicture->corners(corners);
+            float left = corners[0].x, right = left, bottom = corners[0].y, top = bottom;
+            for (const auto& corner : corners) {
+                left = std::min(left, corner.x);
+                right = std::max(right, corner.x);
+                bottom = std::min(bottom, corner.y);
+                top = std::max(top, corner.y);
+            }
+            const float side = std::max(right - left, top - bottom);
+            if (portrait) {
+                left = right - side;
+                bottom = top - side;
+            } else {
+                right = left + side;
+                top = bottom + side;
+            }
+
+            // The face alone, over a plain ground.
+            auto character = *scene.loader->gameObjects().get("character");
+            ASSERT_TRUE(character);
+            auto* head = character->transform().find("Avatar/Neck/Head");
+            ASSERT_NE(head, nullptr);
+            for (const auto& renderer : engine::findObjectsOfType<engine::Renderer>())
+                renderer->setEnabled(onTheFace(renderer->transform(), *head));
+            const engine::Ref<engine::GameObject> overlays[] = {engine::GameObject::find("PreviewCanvas"),
+                                                                scene.watermark};
+            for (const auto& overlay : overlays)
+                overlay->setActive(false);
+            scene.mainCamera->clearFlags = engine::CameraClearFlags::SolidColor;
+            scene.mainCamera->backgroundColor = ground;
+            const auto face =
+                render(fmt::format("face-{}-{}", item->id, portrait ? "portrait" : "landscape"));
+            for (const auto& overlay : overlays)
+                overlay->setActive(true);
+
+            int facePixels = 0, covered = 0;
+            constexpr float kClearance = 4;
+            for (int y = 0; y < face.height; ++y)
+                for (int x = 0; x < face.width; ++x) {
+                    const auto c = face.at(x, y);
+                    if (c.r > 240 && c.g < 15 && c.b > 240)
+                        continue;
+                    ++facePixels;
+                    covered += x >= left - kClearance && x <= right + kClearance &&
+                               y >= bottom - kClearance && y <= top + kClearance;
+                }
+            EXPECT_GT(facePixels, face.width * face.height / 50) << "the face is not in view";
+            EXPECT_EQ(covered, 0) << "of the face's pixels lie under the preview";
+            EXPECT_EQ(view.width, face.width);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 10);
 }
 
 } // namespace

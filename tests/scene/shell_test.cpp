@@ -212,9 +212,11 @@ TEST_F(ShellTest, InEveryOrientationThePreviewLiesInsideTheScreenUprightAndMirro
                 const float panel = theme::CConstant::BottomPanelHeight;
                 for (const auto& corner : corners) {
                     EXPECT_GE(corner.x, (tall ? 0 : bar) - 0.5f) << picture->gameObject().name();
-                    EXPECT_LE(corner.x, each.width - (tall ? 0 : panel) + 0.5f) << picture->gameObject().name();
+                    EXPECT_LE(corner.x, each.width - (tall ? 0 : panel) + 0.5f)
+                        << picture->gameObject().name();
                     EXPECT_GE(corner.y, (tall ? panel : 0) - 0.5f) << picture->gameObject().name();
-                    EXPECT_LE(corner.y, each.height - (tall ? bar : 0) + 0.5f) << picture->gameObject().name();
+                    EXPECT_LE(corner.y, each.height - (tall ? bar : 0) + 0.5f)
+                        << picture->gameObject().name();
                 }
             }
             if (open) {
