@@ -9,6 +9,7 @@
 #include "platform/engine/bundles/asset_bundles.h"
 #include "platform/engine/render/light.h"
 #include "platform/engine/render/primitives.h"
+#include "platform/engine/render/render_settings.h"
 #include "platform/engine/render/renderers.h"
 #include "platform/engine/screen.h"
 #include "scene/address_mapping.h"
@@ -200,6 +201,35 @@ struct PreviewFit {
     }
 };
 
+// Keeps the sky in step with the ambient light that the loader has just set, so that the sky
+// behind the avatar is the light on it: a Gradient light gives the sky its three colours, a flat
+// Color light makes the sky that one colour as bright as the light, and a scene lit from the
+// Skybox brings its own sky, which then lights the avatar.
+void keepSkyInStep(const core::EnvironmentLighting& lighting) {
+    using engine::RenderSettings;
+    auto& sky = RenderSettings::skybox;
+    if (!sky)
+        return;
+    const auto paint = [&sky](engine::Color top, engine::Color middle, engine::Color bottom) {
+        sky->setColor("_SkyColor", top);
+        sky->setColor("_EquatorColor", middle);
+        sky->setColor("_GroundColor", bottom);
+    };
+    const std::string source = lighting.source.value_or("");
+    if (source == "Color") {
+        auto flat = (RenderSettings::ambientLight.linear() * RenderSettings::ambientIntensity).gamma();
+        flat.a = 1;
+        paint(flat, flat, flat);
+    } else if (source == "Gradient") {
+        paint(RenderSettings::ambientSkyColor, RenderSettings::ambientEquatorColor,
+              RenderSettings::ambientGroundColor);
+    } else if (lighting.ambientSkyColor && lighting.ambientEquatorColor && lighting.ambientGroundColor) {
+        const auto colour = [](const core::ColorSetting& c) { return engine::Color{c.r, c.g, c.b, c.a}; };
+        paint(colour(*lighting.ambientSkyColor), colour(*lighting.ambientEquatorColor),
+              colour(*lighting.ambientGroundColor));
+    }
+}
+
 } // namespace
 
 FirstScene buildFirstScene(const FirstSceneOptions& options) {
@@ -301,6 +331,7 @@ FirstScene buildFirstScene(const FirstSceneOptions& options) {
     built.loader->quorvelController = built.controller;
     built.loader->arCamera = built.arCamera;
     built.loader->dialogs = options.dialogs;
+    built.loader->onLightingApplied = keepSkyInStep;
 
     auto globalObject = GameObject::create("GlobalManager");
     built.global = globalObject->addComponent<scene::GlobalManager>();

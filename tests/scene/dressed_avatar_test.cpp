@@ -15,8 +15,10 @@
 #include "platform/engine/bundles/asset_bundles.h"
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/render/camera.h"
+#include "platform/engine/render/material.h"
 #include "platform/engine/render/offscreen_context.h"
 #include "platform/engine/render/overlay.h"
+#include "platform/engine/render/primitives.h"
 #include "platform/engine/render/render_device.h"
 #include "platform/engine/render/render_texture.h"
 #include "platform/engine/render/renderers.h"
@@ -326,6 +328,60 @@ TEST_F(DressedAvatarTest, TheFloatingPreviewLeavesEveryFaceFreeInBothOrientation
         }
     }
     EXPECT_EQ(checked, 10);
+}
+
+TEST_F(DressedAvatarTest, TheSkyBehindTheAvatarIsTheLightThatFallsOnIt) {
+    loadCharacters();
+    scene.loader->LoadDefault();
+    settle();
+    // A white ball in front of the camera, lit by the ambient light alone: where it faces the
+    // camera its normal is level, as is the sky beside it at the same height of the picture.
+    scene.global->TurnOffLight();
+    auto ball = engine::createPrimitive(engine::PrimitiveType::Sphere);
+    auto white = engine::Material::create("Standard");
+    white->setColor(engine::Color::white());
+    auto ballRenderer = ball->getComponent<engine::MeshRenderer>();
+    ballRenderer->setMaterials({white});
+    const auto linear = [](engine::Color32 c) {
+        return engine::Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f).linear();
+    };
+    const auto gamma = [](engine::Color c) {
+        const auto g = c.gamma();
+        return engine::Vector3{g.r * 255, g.g * 255, g.b * 255};
+    };
+    for (const int sceneId : {100, 101, 102, 103}) {
+        const auto lighting = asset(sceneId)->environmentLighting;
+        ASSERT_TRUE(lighting);
+        const std::string source = lighting->source.value_or("");
+        SCOPED_TRACE(source + " light of scene " + std::to_string(sceneId));
+        pick(core::TabScene, sceneId);
+        settle();
+        const auto camera = scene.mainCamera->transform().position();
+        ball->transform().setPosition(camera + engine::Vector3{0, 0, 1});
+        ball->transform().setLocalScale({0.2f, 0.2f, 0.2f});
+        for (const auto& renderer : engine::findObjectsOfType<engine::Renderer>())
+            renderer->setEnabled(renderer.get() == ballRenderer.get());
+        scene.mainCamera->clearFlags = engine::CameraClearFlags::Skybox;
+        const auto picture = render("sky-" + std::to_string(sceneId));
+        const auto onBall = picture.at(picture.width / 2, picture.height / 2);
+        const auto sky = picture.at(8, picture.height / 2);
+
+        // The sky shows the scene's own colours.
+        const auto colour = [](const core::ColorSetting& c) { return engine::Color(c.r, c.g, c.b); };
+        const engine::Color expected =
+            source == "Color" ? (colour(*lighting->ambientLight).linear() * lighting->ambientLight->i).gamma()
+                              : colour(*lighting->ambientEquatorColor);
+        const auto wanted = gamma(expected.linear());
+        EXPECT_NEAR(sky.r, wanted.x, 3);
+        EXPECT_NEAR(sky.g, wanted.y, 3);
+        EXPECT_NEAR(sky.b, wanted.z, 3);
+        // And the ball is lit by that very sky; a scene lit from the sky sets how strongly.
+        const float strength = source == "Skybox" ? lighting->intensityMultiplier : 1.0f;
+        const auto lit = gamma(linear(sky) * strength);
+        EXPECT_NEAR(onBall.r, lit.x, 4);
+        EXPECT_NEAR(onBall.g, lit.y, 4);
+        EXPECT_NEAR(onBall.b, lit.z, 4);
+    }
 }
 
 } // namespace
