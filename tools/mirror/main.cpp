@@ -6,6 +6,7 @@
 //
 //     build/tools/pelmora-mirror CLIP --out DIR [--character ID|TITLE|all] [--at 1.5,4] [--size WxH]
 #include <fmt/core.h>
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 
 #include <chrono>
@@ -149,7 +150,7 @@ void mirrorOne(const Options& options, const core::Asset& character, const testi
     if (!built.loader->gameObjects().contains("character"))
         throw std::runtime_error(fmt::format("{} did not load", titleOf(character)));
 
-    std::vector<double> times = options.times;
+    const auto& times = options.times;
     std::size_t next = 0;
     double previous = 0;
     const std::string clip = options.clip.stem().string();
@@ -158,6 +159,7 @@ void mirrorOne(const Options& options, const core::Asset& character, const testi
             return;
         clock.advance(std::chrono::duration_cast<Duration>(Seconds(std::max(0.0, time - previous))));
         previous = time;
+        // Stamped as the camera stamps its frames, never at 0.
         driver->give(bgraOf(picture), static_cast<std::uint64_t>(time * 1e6) + 1);
         const bool shoot = time + 1e-6 >= times[next];
         engine::frame_loop::setRenderDevice(shoot ? &device : nullptr);
@@ -182,8 +184,17 @@ int run(const Options& options) {
     if (!video)
         throw std::runtime_error(options.clip.string() + " holds no H.264 video");
     files::makeFolders(options.out);
-    const auto work = std::filesystem::temp_directory_path() / fmt::format("pelmora-mirror-{}", getpid());
-    files::makeFolders(work);
+    // The store's preferences and the bundle cache of each run, thrown away at the end.
+    struct WorkFolder {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / fmt::format("pelmora-mirror-{}", getpid());
+        WorkFolder() { files::makeFolders(path); }
+        ~WorkFolder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } workFolder;
+    const auto& work = workFolder.path;
     core::Config::UseSettings({.apiRoot = "http://127.0.0.1:9",
                                .webRoot = "http://127.0.0.1:9",
                                .privateKey = "K0123456789abcdefghijklmnopqrstu",
@@ -204,7 +215,6 @@ int run(const Options& options) {
     engine::frame_loop::reset();
     engine::asset_bundles::reset();
     core::StoreProvider::reset();
-    std::filesystem::remove_all(work);
     if (made == 0)
         throw std::runtime_error("no character " + options.character);
     return 0;
