@@ -23,6 +23,7 @@
 #include "core/models/model_json.h"
 #include "core/store/store_provider.h"
 #include "core/util/config.h"
+#include "facetrack/quorvel_controller.h"
 #include "platform/base/app_paths.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
@@ -152,6 +153,7 @@ void mirrorOne(const Options& options, const core::Asset& character, const testi
 
     const auto& times = options.times;
     std::size_t next = 0;
+    int tracked = 0;
     double previous = 0;
     const std::string clip = options.clip.stem().string();
     testing::decodePictures(options.clip, [&](double time, const testing::RgbPicture& picture) {
@@ -164,6 +166,7 @@ void mirrorOne(const Options& options, const core::Asset& character, const testi
         const bool shoot = time + 1e-6 >= times[next];
         engine::frame_loop::setRenderDevice(shoot ? &device : nullptr);
         engine::frame_loop::frame();
+        tracked += built.controller->didUpdate() && !built.controller->poses().empty();
         if (!shoot)
             return;
         const auto drawn = device.readScreen();
@@ -174,6 +177,9 @@ void mirrorOne(const Options& options, const core::Asset& character, const testi
             ++next;
     });
     engine::frame_loop::setRenderDevice(nullptr);
+    if (tracked == 0)
+        throw std::runtime_error("the tracker found no face in " + options.clip.string() +
+                                 " (is its model in the build's resources?)");
 }
 
 int run(const Options& options) {
