@@ -37,6 +37,13 @@ constexpr float kLongSide = 160;
 constexpr float kShortSide = 90;
 constexpr float kButtonSize = 36;
 constexpr float kButtonInset = kButtonSize / 2 + 4;
+constexpr float kOpenButtonSize = kButtonSize + 8;
+
+// These sizes are in layout units, as the interface's; the screen has this many pixels to one.
+// 160 dpi is one pixel to the unit.
+float pixelsPerUnit() {
+    return std::max(0.25f, engine::Screen::dpi() / 160);
+}
 
 Ref<GameObject> child(Transform& parent, const char* name) {
     auto object = GameObject::create(name);
@@ -79,16 +86,18 @@ protected:
         auto* driver = controller ? controller->driver() : nullptr;
         int rotation = 0;
         bool flipped = false;
-        Vector2 shown =
-            windowHangsFromTopRight() ? Vector2{kShortSide, kLongSide} : Vector2{kLongSide, kShortSide};
+        const float unit = pixelsPerUnit();
+        const float longSide = kLongSide * unit;
+        Vector2 shown = windowHangsFromTopRight() ? Vector2{kShortSide, kLongSide} * unit
+                                                  : Vector2{kLongSide, kShortSide} * unit;
         if (driver && driver->width() > 0 && driver->height() > 0) {
             rotation = driver->rotation();
             flipped = driver->textureFlippedHorizontally();
             const bool quarter = rotation % 180 == 90;
             const float wide = static_cast<float>(quarter ? driver->height() : driver->width());
             const float high = static_cast<float>(quarter ? driver->width() : driver->height());
-            shown = high >= wide ? Vector2{kLongSide * wide / high, kLongSide}
-                                 : Vector2{kLongSide, kLongSide * high / wide};
+            shown = high >= wide ? Vector2{longSide * wide / high, longSide}
+                                 : Vector2{longSide, longSide * high / wide};
         }
         transform().setRotation(engine::Quaternion::identity());
         // From the window's origin to the picture's top-right corner.
@@ -110,7 +119,10 @@ protected:
         }
         if (closeHolder && closeButton) {
             const Vector2 closeAt{closeButton->localPosition().x, closeButton->localPosition().y};
-            closeHolder->setLocalPosition(flat(topRight - Vector2{kButtonInset, kButtonInset} - closeAt));
+            closeHolder->setLocalPosition(
+                flat(topRight - Vector2{kButtonInset, kButtonInset} * unit - closeAt));
+            if (auto image = closeButton->gameObject().getComponent<engine::OverlayImage>())
+                image->size = Vector2{kButtonSize, kButtonSize} * unit;
         }
     }
 };
@@ -181,23 +193,24 @@ struct PreviewFit {
         const float height = static_cast<float>(engine::Screen::height());
         const auto& safe = DeviceProfile::current().safeArea;
         const bool hangs = windowHangsFromTopRight();
+        const float unit = pixelsPerUnit();
+        const float margin = kEdgeMargin * unit, bar = kTopBar * unit, longSide = kLongSide * unit;
         // Inside the window whatever the picture's shape: a square of the long side fits.
-        const float right =
-            std::max(kLongSide + kEdgeMargin, width - static_cast<float>(safe.right) - kEdgeMargin);
-        const float top =
-            std::max(kLongSide + kEdgeMargin, height - static_cast<float>(safe.top) - kTopBar - kEdgeMargin);
-        const float left = std::min(static_cast<float>(safe.left) + kTopBar + kEdgeMargin,
-                                    std::max(kEdgeMargin, width - kLongSide - kEdgeMargin));
-        const float bottom = std::min(static_cast<float>(safe.bottom) + kEdgeMargin,
-                                      std::max(kEdgeMargin, height - kLongSide - kEdgeMargin));
+        const float right = std::max(longSide + margin, width - static_cast<float>(safe.right) - margin);
+        const float top = std::max(longSide + margin, height - static_cast<float>(safe.top) - bar - margin);
+        const float left = std::min(static_cast<float>(safe.left) + bar + margin,
+                                    std::max(margin, width - longSide - margin));
+        const float bottom =
+            std::min(static_cast<float>(safe.bottom) + margin, std::max(margin, height - longSide - margin));
         const Vector2 corner = hangs ? Vector2{right, top} : Vector2{left, bottom};
         const Vector2 windowAt{window->localPosition().x, window->localPosition().y};
         anchor->setLocalPosition(flat(corner - windowAt));
         // The open button stands inside the window's corner.
-        const Vector2 inset =
-            hangs ? Vector2{-kButtonInset, -kButtonInset} : Vector2{kButtonInset, kButtonInset};
+        const Vector2 inset = (hangs ? -kButtonInset : kButtonInset) * unit * Vector2{1, 1};
         const Vector2 openAt{openButton->localPosition().x, openButton->localPosition().y};
         openHolder->setLocalPosition(flat(corner + inset - (corner - windowAt) - openAt));
+        if (auto image = openButton->gameObject().getComponent<engine::OverlayImage>())
+            image->size = Vector2{kOpenButtonSize, kOpenButtonSize} * unit;
     }
 };
 
@@ -300,7 +313,7 @@ FirstScene buildFirstScene(const FirstSceneOptions& options) {
     auto closeButton = closeObject->addComponent<engine::OverlayButton>();
     auto openHolder = child(holder->transform(), "OpenHolder");
     auto openObject = child(openHolder->transform(), "BtnPreview");
-    image(*openObject, {kButtonSize + 8, kButtonSize + 8}, {1, 1, 1, 0.85f});
+    image(*openObject, {kOpenButtonSize, kOpenButtonSize}, {1, 1, 1, 0.85f});
     auto openButton = openObject->addComponent<engine::OverlayButton>();
     openObject->setActive(false);
 
