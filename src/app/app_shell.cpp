@@ -185,11 +185,12 @@ struct AppShell::State {
         placement = next;
         if (!changed)
             return;
-        engine::Screen::setSize(placement.width, placement.height);
+        const double ratio = settings.pixelRatio;
+        // 160 dpi is one pixel to the interface's unit.
+        engine::Screen::setSize(placement.width, placement.height, static_cast<float>(160 * ratio));
         engine::Screen::setCurrentOrientation(toEngine(placement.orientation));
         DeviceProfile::current().displayRotation =
             host::quarterTurns(host::deviceOrientation(window.width(), window.height()));
-        const double ratio = settings.pixelRatio;
         interface.resize({placement.width / ratio, placement.height / ratio}, ratio);
         if (interfaceObject)
             sizeInterfaceLayer();

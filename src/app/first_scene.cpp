@@ -4,16 +4,19 @@
 
 #include <algorithm>
 
+#include "platform/base/device_profile.h"
 #include "platform/engine/application.h"
 #include "platform/engine/bundles/asset_bundles.h"
 #include "platform/engine/render/light.h"
 #include "platform/engine/render/primitives.h"
+#include "platform/engine/render/render_settings.h"
 #include "platform/engine/render/renderers.h"
 #include "platform/engine/screen.h"
 #include "scene/address_mapping.h"
 #include "scene/gaussian_filter.h"
 #include "scene/scene_services.h"
 #include "scene/web_bundle_fetcher.h"
+#include "widgets/theme/c_constant.h"
 
 namespace pelmora::app {
 namespace {
@@ -24,14 +27,23 @@ using engine::Transform;
 using engine::Vector2;
 using engine::Vector3;
 
-// The preview keeps clear of the screen's edges, of the main screen's top bar and of the panel
-// at the bottom.
+// The preview stands in the corner beside the main screen's top bar (the top edge in portrait, the
+// left edge in landscape), away from the bottom panel and above or beside the avatar's face, as
+// the catalogue frames the characters. It keeps the camera picture's shape, its longer side
+// kLongSide.
 constexpr float kEdgeMargin = 12;
-constexpr float kTopMarginPortrait = 140;
-constexpr float kTopMarginLandscape = 60;
-constexpr float kLongSide = 192;
-constexpr float kShortSide = 108;
+constexpr float kTopBar = theme::CConstant::TabBarHeight;
+constexpr float kLongSide = 160;
+constexpr float kShortSide = 90;
 constexpr float kButtonSize = 36;
+constexpr float kButtonInset = kButtonSize / 2 + 4;
+constexpr float kOpenButtonSize = kButtonSize + 8;
+
+// These sizes are in layout units, as the interface's; the screen has this many pixels to one.
+// 160 dpi is one pixel to the unit.
+float pixelsPerUnit() {
+    return std::max(0.25f, engine::Screen::dpi() / 160);
+}
 
 Ref<GameObject> child(Transform& parent, const char* name) {
     auto object = GameObject::create(name);
@@ -52,27 +64,44 @@ Vector3 flat(Vector2 v) {
     return {v.x, v.y, 0};
 }
 
+// In portrait the window hangs from its top-right corner, at the right of the screen under the top
+// bar; in landscape it stands on its bottom-left corner, at the bottom beside the bar on the left.
+bool windowHangsFromTopRight() {
+    return engine::Screen::height() >= engine::Screen::width();
+}
+
 // Keeps the camera picture upright and mirrored whatever the window's turn: it cancels the turn,
 // turns the frame upright as the tracker is told to, and mirrors the picture unless the camera
-// gives it mirrored already. Its size follows the frame's shape.
+// gives it mirrored already. The picture keeps the frame's shape, and the close button sits in its
+// top-right corner.
 class UprightPicture final : public engine::Component {
 public:
     Ref<facetrack::QuorvelController> controller;
     Ref<engine::OverlayImage> picture;
+    Ref<Transform> closeHolder;
+    Ref<Transform> closeButton;
 
 protected:
     void lateUpdate() override {
         auto* driver = controller ? controller->driver() : nullptr;
         int rotation = 0;
         bool flipped = false;
-        bool tall = engine::Screen::height() >= engine::Screen::width();
+        const float unit = pixelsPerUnit();
+        const float longSide = kLongSide * unit;
+        Vector2 shown = windowHangsFromTopRight() ? Vector2{kShortSide, kLongSide} * unit
+                                                  : Vector2{kLongSide, kShortSide} * unit;
         if (driver && driver->width() > 0 && driver->height() > 0) {
             rotation = driver->rotation();
             flipped = driver->textureFlippedHorizontally();
             const bool quarter = rotation % 180 == 90;
-            tall = quarter ? driver->width() >= driver->height() : driver->height() >= driver->width();
+            const float wide = static_cast<float>(quarter ? driver->height() : driver->width());
+            const float high = static_cast<float>(quarter ? driver->width() : driver->height());
+            shown = high >= wide ? Vector2{longSide * wide / high, longSide}
+                                 : Vector2{longSide, longSide * high / wide};
         }
         transform().setRotation(engine::Quaternion::identity());
+        // From the window's origin to the picture's top-right corner.
+        const Vector2 topRight = windowHangsFromTopRight() ? Vector2{0, 0} : shown;
         if (picture) {
             picture->color =
                 picture->material ? engine::Color::white() : engine::Color{0.12f, 0.12f, 0.14f, 0.85f};
@@ -81,14 +110,19 @@ protected:
             picture->transform().setLocalEulerAngles(
                 {0, 0, static_cast<float>(mirror ? rotation : -rotation)});
             const bool quarter = rotation % 180 == 90;
-            const Vector2 shown = tall ? Vector2{kShortSide, kLongSide} : Vector2{kLongSide, kShortSide};
             // A negative width mirrors the picture (the overlay takes the scale's size only). The
             // camera's planes hold their top row first, where textures hold the bottom row, so a
             // negative height stands the picture up.
             const Vector2 size = quarter ? Vector2{shown.y, shown.x} : shown;
             picture->size = {mirror ? -size.x : size.x, -size.y};
-            // The window's origin is the picture's top-right corner.
-            picture->transform().setLocalPosition({-shown.x / 2, -shown.y / 2, 0});
+            picture->transform().setLocalPosition(flat(topRight - shown / 2));
+        }
+        if (closeHolder && closeButton) {
+            const Vector2 closeAt{closeButton->localPosition().x, closeButton->localPosition().y};
+            closeHolder->setLocalPosition(
+                flat(topRight - Vector2{kButtonInset, kButtonInset} * unit - closeAt));
+            if (auto image = closeButton->gameObject().getComponent<engine::OverlayImage>())
+                image->size = Vector2{kButtonSize, kButtonSize} * unit;
         }
     }
 };
@@ -146,33 +180,68 @@ protected:
     }
 };
 
-// After the global manager has placed the window and its buttons by its table, puts the whole
-// preview at the right edge under the top bar and each button at the window's top-right corner.
+// After the global manager has placed the window and its buttons by its table, puts the window's
+// origin in its corner of the screen and the open button where the window's close button would be.
 struct PreviewFit {
     Ref<Transform> anchor;
     Ref<Transform> window;
-    Ref<Transform> closeHolder;
-    Ref<Transform> closeButton;
     Ref<Transform> openHolder;
     Ref<Transform> openButton;
 
     void operator()() const {
         const float width = static_cast<float>(engine::Screen::width());
         const float height = static_cast<float>(engine::Screen::height());
-        const bool tall = height >= width;
-        const Vector2 box = tall ? Vector2{kShortSide, kLongSide} : Vector2{kLongSide, kShortSide};
-        const float margin = tall ? kTopMarginPortrait : kTopMarginLandscape;
-        const float top = std::min(margin, std::max(kEdgeMargin, height - box.y - kEdgeMargin));
-        const Vector2 corner{width - kEdgeMargin, height - top};
+        const auto& safe = DeviceProfile::current().safeArea;
+        const bool hangs = windowHangsFromTopRight();
+        const float unit = pixelsPerUnit();
+        const float margin = kEdgeMargin * unit, bar = kTopBar * unit, longSide = kLongSide * unit;
+        // Inside the window whatever the picture's shape: a square of the long side fits.
+        const float right = std::max(longSide + margin, width - static_cast<float>(safe.right) - margin);
+        const float top = std::max(longSide + margin, height - static_cast<float>(safe.top) - bar - margin);
+        const float left = std::min(static_cast<float>(safe.left) + bar + margin,
+                                    std::max(margin, width - longSide - margin));
+        const float bottom =
+            std::min(static_cast<float>(safe.bottom) + margin, std::max(margin, height - longSide - margin));
+        const Vector2 corner = hangs ? Vector2{right, top} : Vector2{left, bottom};
         const Vector2 windowAt{window->localPosition().x, window->localPosition().y};
         anchor->setLocalPosition(flat(corner - windowAt));
-        const Vector2 inset{kButtonSize / 2 + 4, kButtonSize / 2 + 4};
-        const Vector2 closeAt{closeButton->localPosition().x, closeButton->localPosition().y};
-        closeHolder->setLocalPosition(flat(Vector2{-inset.x, -inset.y} - closeAt));
+        // The open button stands inside the window's corner.
+        const Vector2 inset = (hangs ? -kButtonInset : kButtonInset) * unit * Vector2{1, 1};
         const Vector2 openAt{openButton->localPosition().x, openButton->localPosition().y};
-        openHolder->setLocalPosition(flat(corner - Vector2{inset.x, inset.y} - (corner - windowAt) - openAt));
+        openHolder->setLocalPosition(flat(corner + inset - (corner - windowAt) - openAt));
+        if (auto image = openButton->gameObject().getComponent<engine::OverlayImage>())
+            image->size = Vector2{kOpenButtonSize, kOpenButtonSize} * unit;
     }
 };
+
+// Keeps the sky in step with the ambient light that the loader has just set, so that the sky
+// behind the avatar is the light on it: a Gradient light gives the sky its three colours, a flat
+// Color light makes the sky that one colour as bright as the light, and a scene lit from the
+// Skybox brings its own sky, which then lights the avatar.
+void keepSkyInStep(const core::EnvironmentLighting& lighting) {
+    using engine::RenderSettings;
+    auto& sky = RenderSettings::skybox;
+    if (!sky)
+        return;
+    const auto paint = [&sky](engine::Color top, engine::Color middle, engine::Color bottom) {
+        sky->setColor("_SkyColor", top);
+        sky->setColor("_EquatorColor", middle);
+        sky->setColor("_GroundColor", bottom);
+    };
+    const std::string source = lighting.source.value_or("");
+    if (source == "Color") {
+        auto flat = (RenderSettings::ambientLight.linear() * RenderSettings::ambientIntensity).gamma();
+        flat.a = 1;
+        paint(flat, flat, flat);
+    } else if (source == "Gradient") {
+        paint(RenderSettings::ambientSkyColor, RenderSettings::ambientEquatorColor,
+              RenderSettings::ambientGroundColor);
+    } else if (lighting.ambientSkyColor && lighting.ambientEquatorColor && lighting.ambientGroundColor) {
+        const auto colour = [](const core::ColorSetting& c) { return engine::Color{c.r, c.g, c.b, c.a}; };
+        paint(colour(*lighting.ambientSkyColor), colour(*lighting.ambientEquatorColor),
+              colour(*lighting.ambientGroundColor));
+    }
+}
 
 } // namespace
 
@@ -244,7 +313,7 @@ FirstScene buildFirstScene(const FirstSceneOptions& options) {
     auto closeButton = closeObject->addComponent<engine::OverlayButton>();
     auto openHolder = child(holder->transform(), "OpenHolder");
     auto openObject = child(openHolder->transform(), "BtnPreview");
-    image(*openObject, {kButtonSize + 8, kButtonSize + 8}, {1, 1, 1, 0.85f});
+    image(*openObject, {kOpenButtonSize, kOpenButtonSize}, {1, 1, 1, 0.85f});
     auto openButton = openObject->addComponent<engine::OverlayButton>();
     openObject->setActive(false);
 
@@ -267,12 +336,15 @@ FirstScene buildFirstScene(const FirstSceneOptions& options) {
     auto keepUpright = upright->addComponent<UprightPicture>();
     keepUpright->controller = built.controller;
     keepUpright->picture = built.previewPicture;
+    keepUpright->closeHolder = Ref<Transform>(closeHolder->transform());
+    keepUpright->closeButton = Ref<Transform>(closeObject->transform());
 
     auto loaderObject = GameObject::create("ARManager");
     built.loader = loaderObject->addComponent<scene::ARManager>();
     built.loader->quorvelController = built.controller;
     built.loader->arCamera = built.arCamera;
     built.loader->dialogs = options.dialogs;
+    built.loader->onLightingApplied = keepSkyInStep;
 
     auto globalObject = GameObject::create("GlobalManager");
     built.global = globalObject->addComponent<scene::GlobalManager>();
@@ -284,9 +356,8 @@ FirstScene buildFirstScene(const FirstSceneOptions& options) {
     built.global->txtUserName = userName;
     built.global->navigation = options.navigation;
     built.global->onPreviewPlaced =
-        PreviewFit{Ref<Transform>(anchor->transform()),      Ref<Transform>(wrapper->transform()),
-                   Ref<Transform>(closeHolder->transform()), Ref<Transform>(closeObject->transform()),
-                   Ref<Transform>(openHolder->transform()),  Ref<Transform>(openObject->transform())};
+        PreviewFit{Ref<Transform>(anchor->transform()), Ref<Transform>(wrapper->transform()),
+                   Ref<Transform>(openHolder->transform()), Ref<Transform>(openObject->transform())};
     return built;
 }
 

@@ -58,7 +58,8 @@ Ref<core::AssetSetting> settingFor(const UserAsset& node) {
     return store().state().screenState.isPortrait ? node.portrait : node.landscape;
 }
 
-void applyLighting(const core::EnvironmentLighting& lighting) {
+// Whether the source named a mode.
+bool applyLighting(const core::EnvironmentLighting& lighting) {
     using engine::RenderSettings;
     const std::string source = lighting.source.value_or("");
     if (source == "Skybox") {
@@ -77,7 +78,10 @@ void applyLighting(const core::EnvironmentLighting& lighting) {
         RenderSettings::ambientMode = engine::AmbientMode::Flat;
         RenderSettings::ambientLight = color;
         RenderSettings::ambientIntensity = lighting.ambientLight->i;
+    } else {
+        return false;
     }
+    return true;
 }
 
 Ref<UserAsset> firstChild(const core::UserAssetSlot& slot, const char* key) {
@@ -461,8 +465,8 @@ void ARManager::place(engine::GameObject& object, const UserAsset& node) {
             retargeter->movingCameraDefaultPosition = CurrentCameraPosition();
         }
     }
-    if (node.environmentLighting)
-        applyLighting(*node.environmentLighting);
+    if (node.environmentLighting && applyLighting(*node.environmentLighting) && onLightingApplied)
+        onLightingApplied(*node.environmentLighting);
 }
 
 void ARManager::completeMaterial(const Ref<UserAsset>& node, Ticket ticket,

@@ -53,6 +53,9 @@ public:
     engine::Ref<engine::Camera> arCamera;
     std::shared_ptr<core::Dialogs> dialogs;
     double loadTimeoutSeconds = 20;
+    // Called after a model has set the ambient lighting, for the scene set-up to bring the rest of
+    // the render settings (the sky) in step with it.
+    std::function<void(const core::EnvironmentLighting&)> onLightingApplied;
 
     // The main camera's transform, taken again by every MoveCamera.
     engine::Ref<engine::Transform> cameraTransform;

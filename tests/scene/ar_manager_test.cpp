@@ -88,6 +88,9 @@ TEST_F(LoaderTest, TheFirstCharacterIsDressedPlacedAndLitAndTheCameraPointed) {
     EXPECT_NEAR(character.transform().localScale().x, portrait.defaultScale->x, 1e-4f);
     auto retargeter = character.getComponent<facetrack::QuorvelRetargeter>();
     ASSERT_TRUE(retargeter);
+    // The bundle's settings reached it: without its recipe the avatar would never move.
+    ASSERT_TRUE(retargeter->recipe);
+    EXPECT_NE(retargeter->recipe->find("rotate HeadPose"), std::string::npos);
     EXPECT_EQ(retargeter->cameraAdditionalRotationPortrait, 15);
     EXPECT_EQ(retargeter->movingCameraWhenFixedHead.get(), scene.mainCamera.get());
     EXPECT_NEAR(scene.mainCamera->fieldOfView, portrait.camera->fov, 1e-4f);

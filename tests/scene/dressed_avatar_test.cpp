@@ -5,16 +5,23 @@
 #include <unistd.h>
 #include <cstdlib>
 
+#include <fmt/core.h>
+
+#include <algorithm>
 #include <fstream>
 
 #include "core/net/rest_server_api.h"
 #include "core/storage/preference_records.h"
 #include "platform/engine/bundles/asset_bundles.h"
 #include "platform/engine/frame_loop.h"
+#include "platform/engine/render/camera.h"
+#include "platform/engine/render/material.h"
 #include "platform/engine/render/offscreen_context.h"
 #include "platform/engine/render/overlay.h"
+#include "platform/engine/render/primitives.h"
 #include "platform/engine/render/render_device.h"
 #include "platform/engine/render/render_texture.h"
+#include "platform/engine/render/renderers.h"
 #include "platform/engine/scene/objects.h"
 #include "platform/engine/screen.h"
 #include "platform/net/web_request.h"
@@ -64,6 +71,18 @@ std::size_t residentBytes() {
     std::size_t pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Whether the object belongs to the face: below the head joint, and not an ear or a socket.
+bool onTheFace(const engine::Transform& object, const engine::Transform& head) {
+    for (const engine::Transform* at = &object; at; at = at->parent()) {
+        if (at == &head)
+            return true;
+        const auto& name = at->gameObject().name();
+        if (name == "Ear_L" || name == "Ear_R" || name == "HatSocket" || name == "FaceSocket")
+            return false;
+    }
+    return false;
 }
 
 class DressedAvatarTest : public SceneTest {
@@ -230,6 +249,139 @@ TEST_F(DressedAvatarTest, AThousandOutfitChangesLeaveMemoryAndGpuObjectsFlat) {
     RecordProperty("resident_growth_bytes", std::to_string(grown));
     EXPECT_LT(grown, std::size_t{16} << 20);
     EXPECT_EQ(dialogs->open(), 0);
+}
+
+TEST_F(DressedAvatarTest, TheFloatingPreviewLeavesEveryFaceFreeInBothOrientations) {
+    using engine::Vector2;
+    loadCharacters();
+    scene.loader->LoadDefault();
+    settle();
+    const engine::Color ground{1, 0, 1, 1};
+    int checked = 0;
+    for (const auto& item : state().assetState.roles) {
+        pick(core::TabCharacter, item->id);
+        settle();
+        for (const bool portrait : {true, false}) {
+            SCOPED_TRACE(item->title.value_or("") + (portrait ? " in portrait" : " in landscape"));
+            if (portrait)
+                turn(390, 844, engine::ScreenOrientation::Portrait);
+            else
+                turn(844, 390, engine::ScreenOrientation::LandscapeLeft);
+            scene.global->ShowPreview();
+            const auto view =
+                render(fmt::format("preview-{}-{}", item->id, portrait ? "portrait" : "landscape"));
+
+            // Whatever the camera's picture, the window keeps its corner (top right in portrait,
+            // bottom left in landscape) and its longer side; a square of that side is the most it
+            // can take.
+            Vector2 corners[4];
+            scene.previewPicture->corners(corners);
+            float left = corners[0].x, right = left, bottom = corners[0].y, top = bottom;
+            for (const auto& corner : corners) {
+                left = std::min(left, corner.x);
+                right = std::max(right, corner.x);
+                bottom = std::min(bottom, corner.y);
+                top = std::max(top, corner.y);
+            }
+            const float side = std::max(right - left, top - bottom);
+            if (portrait) {
+                left = right - side;
+                bottom = top - side;
+            } else {
+                right = left + side;
+                top = bottom + side;
+            }
+
+            // The face alone, over a plain ground.
+            auto character = *scene.loader->gameObjects().get("character");
+            ASSERT_TRUE(character);
+            auto* head = character->transform().find("Avatar/Neck/Head");
+            ASSERT_NE(head, nullptr);
+            for (const auto& renderer : engine::findObjectsOfType<engine::Renderer>())
+                renderer->setEnabled(onTheFace(renderer->transform(), *head));
+            const engine::Ref<engine::GameObject> overlays[] = {engine::GameObject::find("PreviewCanvas"),
+                                                                scene.watermark};
+            for (const auto& overlay : overlays)
+                overlay->setActive(false);
+            scene.mainCamera->clearFlags = engine::CameraClearFlags::SolidColor;
+            scene.mainCamera->backgroundColor = ground;
+            const auto face =
+                render(fmt::format("face-{}-{}", item->id, portrait ? "portrait" : "landscape"));
+            for (const auto& overlay : overlays)
+                overlay->setActive(true);
+
+            int facePixels = 0, covered = 0;
+            constexpr float kClearance = 4;
+            for (int y = 0; y < face.height; ++y)
+                for (int x = 0; x < face.width; ++x) {
+                    const auto c = face.at(x, y);
+                    if (c.r > 240 && c.g < 15 && c.b > 240)
+                        continue;
+                    ++facePixels;
+                    covered += x >= left - kClearance && x <= right + kClearance &&
+                               y >= bottom - kClearance && y <= top + kClearance;
+                }
+            EXPECT_GT(facePixels, face.width * face.height / 50) << "the face is not in view";
+            EXPECT_EQ(covered, 0) << "of the face's pixels lie under the preview";
+            EXPECT_EQ(view.width, face.width);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 10);
+}
+
+TEST_F(DressedAvatarTest, TheSkyBehindTheAvatarIsTheLightThatFallsOnIt) {
+    loadCharacters();
+    scene.loader->LoadDefault();
+    settle();
+    // A white ball in front of the camera, lit by the ambient light alone: where it faces the
+    // camera its normal is level, as is the sky beside it at the same height of the picture.
+    scene.global->TurnOffLight();
+    auto ball = engine::createPrimitive(engine::PrimitiveType::Sphere);
+    auto white = engine::Material::create("Standard");
+    white->setColor(engine::Color::white());
+    auto ballRenderer = ball->getComponent<engine::MeshRenderer>();
+    ballRenderer->setMaterials({white});
+    const auto linear = [](engine::Color32 c) {
+        return engine::Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f).linear();
+    };
+    const auto gamma = [](engine::Color c) {
+        const auto g = c.gamma();
+        return engine::Vector3{g.r * 255, g.g * 255, g.b * 255};
+    };
+    for (const int sceneId : {100, 101, 102, 103}) {
+        const auto lighting = asset(sceneId)->environmentLighting;
+        ASSERT_TRUE(lighting);
+        const std::string source = lighting->source.value_or("");
+        SCOPED_TRACE(source + " light of scene " + std::to_string(sceneId));
+        pick(core::TabScene, sceneId);
+        settle();
+        const auto camera = scene.mainCamera->transform().position();
+        ball->transform().setPosition(camera + engine::Vector3{0, 0, 1});
+        ball->transform().setLocalScale({0.2f, 0.2f, 0.2f});
+        for (const auto& renderer : engine::findObjectsOfType<engine::Renderer>())
+            renderer->setEnabled(renderer.get() == ballRenderer.get());
+        scene.mainCamera->clearFlags = engine::CameraClearFlags::Skybox;
+        const auto picture = render("sky-" + std::to_string(sceneId));
+        const auto onBall = picture.at(picture.width / 2, picture.height / 2);
+        const auto sky = picture.at(8, picture.height / 2);
+
+        // The sky shows the scene's own colours.
+        const auto colour = [](const core::ColorSetting& c) { return engine::Color(c.r, c.g, c.b); };
+        const engine::Color expected =
+            source == "Color" ? (colour(*lighting->ambientLight).linear() * lighting->ambientLight->i).gamma()
+                              : colour(*lighting->ambientEquatorColor);
+        const auto wanted = gamma(expected.linear());
+        EXPECT_NEAR(sky.r, wanted.x, 3);
+        EXPECT_NEAR(sky.g, wanted.y, 3);
+        EXPECT_NEAR(sky.b, wanted.z, 3);
+        // And the ball is lit by that very sky; a scene lit from the sky sets how strongly.
+        const float strength = source == "Skybox" ? lighting->intensityMultiplier : 1.0f;
+        const auto lit = gamma(linear(sky) * strength);
+        EXPECT_NEAR(onBall.r, lit.x, 4);
+        EXPECT_NEAR(onBall.g, lit.y, 4);
+        EXPECT_NEAR(onBall.b, lit.z, 4);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "scene/global_manager.h"
 #include "scene/version_manager.h"
 #include "scene_fixture.h"
+#include "widgets/theme/c_constant.h"
 
 namespace pelmora::scene::testing {
 namespace {
@@ -41,8 +42,8 @@ protected:
     }
     GlobalManager& global() { return *scene.global; }
     PreviewManager& preview() { return *scene.preview; }
-    void turnScreen(int width, int height, ScreenOrientation orientation) {
-        engine::Screen::setSize(width, height);
+    void turnScreen(int width, int height, ScreenOrientation orientation, float pixelsPerUnit = 1) {
+        engine::Screen::setSize(width, height, 160 * pixelsPerUnit);
         engine::Screen::setCurrentOrientation(orientation);
     }
     Vector2 local(const engine::Transform& transform) {
@@ -174,6 +175,7 @@ TEST_F(ShellTest, InEveryOrientationThePreviewLiesInsideTheScreenUprightAndMirro
         Platform platform;
         int width, height;
         ScreenOrientation orientation;
+        float pixelsPerUnit = 1;
     };
     const Case cases[] = {
         {Platform::Android, 390, 844, ScreenOrientation::Portrait},
@@ -184,14 +186,17 @@ TEST_F(ShellTest, InEveryOrientationThePreviewLiesInsideTheScreenUprightAndMirro
         {Platform::IPhone, 844, 390, ScreenOrientation::LandscapeLeft},
         {Platform::IPhone, 844, 390, ScreenOrientation::LandscapeRight},
         {Platform::Editor, 844, 390, ScreenOrientation::LandscapeRight},
+        // With two pixels to the interface's unit, the bar and the panel are twice as large.
+        {Platform::Android, 780, 1688, ScreenOrientation::Portrait, 2},
+        {Platform::Android, 1688, 780, ScreenOrientation::LandscapeLeft, 2},
     };
     for (const auto& each : cases) {
         for (const bool open : {true, false}) {
             SCOPED_TRACE(std::to_string(static_cast<int>(each.platform)) + " " + std::to_string(each.width) +
-                         " " + std::to_string(static_cast<int>(each.orientation)) +
-                         (open ? " open" : " closed"));
+                         " x" + std::to_string(each.pixelsPerUnit) + " " +
+                         std::to_string(static_cast<int>(each.orientation)) + (open ? " open" : " closed"));
             ScopedDeviceProfile profile(DeviceProfile{.platform = each.platform});
-            turnScreen(each.width, each.height, each.orientation);
+            turnScreen(each.width, each.height, each.orientation, each.pixelsPerUnit);
             state().screenState.isPortrait = each.height >= each.width;
             preview()._previewWrapper->setActive(open);
             preview()._btnPreview->gameObject().setActive(!open);
@@ -204,12 +209,17 @@ TEST_F(ShellTest, InEveryOrientationThePreviewLiesInsideTheScreenUprightAndMirro
             for (const auto& picture : shown) {
                 Vector2 corners[4];
                 picture->corners(corners);
+                // Clear of the main screen's top bar (at the top in portrait, at the left in
+                // landscape) and of its bottom panel (at the bottom, or at the right).
+                const bool tall = each.height >= each.width;
+                const float bar = theme::CConstant::TabBarHeight * each.pixelsPerUnit;
+                const float panel = theme::CConstant::BottomPanelHeight * each.pixelsPerUnit;
                 for (const auto& corner : corners) {
-                    EXPECT_GE(corner.x, -0.5f) << picture->gameObject().name();
-                    EXPECT_LE(corner.x, each.width + 0.5f) << picture->gameObject().name();
-                    // Clear of the bottom panel and of the top bar.
-                    EXPECT_GE(corner.y, 100.0f) << picture->gameObject().name();
-                    EXPECT_LE(corner.y, each.height - (each.height >= each.width ? 140.0f : 60.0f) + 0.5f)
+                    EXPECT_GE(corner.x, (tall ? 0 : bar) - 0.5f) << picture->gameObject().name();
+                    EXPECT_LE(corner.x, each.width - (tall ? 0 : panel) + 0.5f)
+                        << picture->gameObject().name();
+                    EXPECT_GE(corner.y, (tall ? panel : 0) - 0.5f) << picture->gameObject().name();
+                    EXPECT_LE(corner.y, each.height - (tall ? bar : 0) + 0.5f)
                         << picture->gameObject().name();
                 }
             }

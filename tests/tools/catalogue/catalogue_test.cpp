@@ -117,7 +117,7 @@ TEST_F(Catalogue, TheSharkCarriesItsRecipeSwingBonesAndNamedBlendShapes) {
     const auto& retargeter = root.extras.Get("components").Get(0);
     EXPECT_EQ(retargeter.Get("type").Get<std::string>(), "QuorvelRetargeter");
     EXPECT_NE(
-        retargeter.Get("settings").Get("recipe").Get<std::string>().find("rotate HeadPose Avatar/Neck/Head"),
+        retargeter.Get("settings").Get("Recipe").Get<std::string>().find("rotate HeadPose Avatar/Neck/Head"),
         std::string::npos);
     EXPECT_TRUE(retargeter.Get("settings").Get("RotateHead180").Get<bool>());
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -68,7 +69,7 @@ void index(const Node& node, const std::string& path, std::set<std::string>& pat
 std::string recipeOf(const Character& character) {
     for (const auto& component : character.model.root.components)
         if (component.type == "QuorvelRetargeter") {
-            const auto at = component.settingsJson.find("\"recipe\":\"");
+            const auto at = component.settingsJson.find("\"Recipe\":\"");
             EXPECT_NE(at, std::string::npos);
             std::string text;
             for (std::size_t i = at + 10; component.settingsJson[i] != '"'; ++i) {
@@ -203,6 +204,27 @@ TEST(Recipe, TheHeadMirrorsTheUserAndFacesTheViewerWhenTheUserFacesTheCamera) {
         const glm::quat nods = facing * glm::angleAxis(glm::radians(20.0f), glm::vec3(1, 0, 0));
         ASSERT_LT((nods * glm::vec3(0, 0, 1)).y, -0.2f);
         EXPECT_LT((world(nods) * glm::vec3(0, 0, 1)).y, -0.2f);
+    }
+}
+
+TEST(Recipe, TheMouthOpensWithTheJawAndWithTheLowerLip) {
+    // While speaking the tracker often sees the lower lip drop more than the chin; either opens
+    // the avatar's mouth, and a lip dropped on both sides opens it a good part of the way.
+    for (const auto& character : buildCharacters()) {
+        SCOPED_TRACE(character.key);
+        const auto lines = split(recipeOf(character));
+        std::string opening;
+        for (const auto& line : lines)
+            if (line.tokens[0] == "blend_shape" && line.tokens[3] == "jawOpen" &&
+                line.tokens[1] != "TongueShown")
+                opening = line.tokens[1];
+        ASSERT_FALSE(opening.empty());
+        std::map<std::string, float> into;
+        for (const auto& line : lines)
+            if (line.tokens[0] == "weight" && line.tokens.size() >= 4 && line.tokens[3] == opening)
+                into[line.tokens[1]] = std::stof(line.tokens[2]);
+        EXPECT_GT(into["JawOpen"], 0.8f);
+        EXPECT_GT(into["LipsLowerDown_L"] + into["LipsLowerDown_R"], 0.4f);
     }
 }
 

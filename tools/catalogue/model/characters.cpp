@@ -98,7 +98,7 @@ Character assemble(HeadDesign design) {
 
     FaceRecipeOptions recipe = design.recipe;
     recipe.tongueReach = face.tongueReach;
-    nlohmann::ordered_json settings{{"recipe", faceRecipe(recipe)},
+    nlohmann::ordered_json settings{{"Recipe", faceRecipe(recipe)},
                                     {"FixHeadPosition", true},
                                     {"RotateHead180", true},
                                     {"Blend", 0.7},

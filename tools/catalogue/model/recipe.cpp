@@ -15,6 +15,9 @@ std::string number(float value) {
     return text;
 }
 
+// How far a lower lip dropped all the way opens the mouth, on each side.
+constexpr float kLowerLipOpens = 0.3f;
+
 // The recipe's x runs to the left; the app's to the right.
 glm::vec3 recipeTerms(glm::vec3 v) {
     return {-v.x, v.y, v.z};
@@ -103,8 +106,13 @@ std::string faceRecipe(const FaceRecipeOptions& options) {
     r.weight("LipsTogether", 1, "MouthClosed");
     r.weight("LipsUpperClose", 0.35f, "MouthClosed");
     r.weight("LipsLowerClose", 0.35f, "MouthClosed");
-    r.weight("JawOpen", options.jaw);
-    r.clamp("JawOpen", 1, 0);
+    r.comment("The mouth opens with the jaw, and with the lower lip, which the tracker often sees drop");
+    r.comment("while speaking more than the chin.");
+    r.weight("JawOpen", options.jaw, "MouthOpen");
+    r.weight("LipsLowerDown_L", kLowerLipOpens * options.jaw, "MouthOpen");
+    r.weight("LipsLowerDown_R", kLowerLipOpens * options.jaw, "MouthOpen");
+    r.clamp("MouthOpen", 1, 0);
+    r.clamp("MouthClosed", 1, 0);
     r.weight("MouthSmile_L", 1, "Smile_L");
     r.weight("MouthSmile_R", 1, "Smile_R");
     if (options.restingSmile > 0) {
@@ -128,7 +136,7 @@ std::string faceRecipe(const FaceRecipeOptions& options) {
                                                                   {"BrowsU_L", "browUp_L"},
                                                                   {"BrowsU_R", "browUp_R"},
                                                                   {"BrowsU_C", "browInnerUp"},
-                                                                  {"JawOpen", "jawOpen"},
+                                                                  {"MouthOpen", "jawOpen"},
                                                                   {"JawLeft", "jawLeft"},
                                                                   {"JawRight", "jawRight"},
                                                                   {"JawFwd", "jawFwd"},

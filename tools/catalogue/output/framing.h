@@ -15,7 +15,7 @@ inline constexpr float kLandscapeAspect = 19.5f / 9.0f;
 
 // The characters stand with their neck at the origin, facing the camera at -z.
 inline Framing portraitFraming() {
-    return {{0, -0.06f, -1.5f}, 32};
+    return {{0, 0.03f, -1.5f}, 32};
 }
 inline Framing landscapeFraming() {
     return {{0, 0.03f, -1.0f}, 32};
