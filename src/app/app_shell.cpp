@@ -9,6 +9,7 @@
 #include <thread>
 #include <variant>
 
+#include "platform/base/clock.h"
 #include "platform/base/device_profile.h"
 #include "platform/base/log.h"
 #include "platform/engine/application.h"
@@ -259,7 +260,8 @@ struct AppShell::State {
             ui::PointerEvent{.phase = phase,
                              .pointer = pointerId,
                              .position = logical(x, y),
-                             .kind = pointerId == 0 ? ui::PointerKind::Mouse : ui::PointerKind::Touch});
+                             .kind = pointerId == 0 ? ui::PointerKind::Mouse : ui::PointerKind::Touch,
+                             .time = clock::sinceStart()});
         const auto point = screenPoint(x, y);
         if (phase == ui::PointerPhase::Down)
             engine::overlay_input::pointerDown(point, pointerId);

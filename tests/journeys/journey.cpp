@@ -96,10 +96,24 @@ void Journey::tapAt(ui::Offset point) {
 }
 
 void Journey::tap(const ui::Finder& finder) {
-    if (!waitToShow(finder))
-        return;
-    auto found = ui::findIn(app_->shell().interface(), finder);
-    tapAt(ui::rectOf(*found.back()).center());
+    // As a person would: once the widget shows and has come to rest.
+    std::optional<ui::Rect> last;
+    int still = 0;
+    const bool settled = waitFor(
+        [&] {
+            auto found = ui::findIn(app_->shell().interface(), finder);
+            if (found.empty()) {
+                still = 0;
+                return false;
+            }
+            const ui::Rect now = ui::rectOf(*found.back());
+            still = last && *last == now ? still + 1 : 0;
+            last = now;
+            return still >= 20;
+        },
+        10, finder.description() + " showing at rest");
+    if (settled)
+        tapAt(last->center());
 }
 
 void Journey::drag(ui::Offset from, ui::Offset by) {

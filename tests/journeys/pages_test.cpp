@@ -1,0 +1,53 @@
+#include "journey.h"
+
+#include "platform/engine/screen.h"
+#include "platform/ui/icon.h"
+#include "platform/ui/text.h"
+
+namespace pelmora::journeys {
+namespace {
+
+using ui::find::icon;
+using ui::find::text;
+
+bool upright() {
+    return engine::Screen::orientation() == engine::ScreenOrientation::Portrait;
+}
+
+TEST_F(Journey, SettingsAboutTheBackButtonTheBackSwipeAndTurningThePhone) {
+    start();
+    ASSERT_TRUE(waitToShow(icon("account_circle")));
+
+    // Settings, then about, and back with the back button.
+    tap(icon("account_circle"));
+    ASSERT_TRUE(waitToShow(text("设置")));
+    tap(text("关于我们"));
+    ASSERT_TRUE(waitToShow(text("服务条款")));
+    screenshot("about");
+    back();
+    EXPECT_TRUE(waitFor([&] { return !shows(text("服务条款")) && shows(text("设置")); }, 5, "the about page closing"));
+
+    // The back-swipe from the left edge closes the settings.
+    seconds(1);
+    drag({2, 420}, {300, 0});
+    EXPECT_TRUE(waitFor([&] { return !shows(text("设置")); }, 5, "the settings closing under the swipe"));
+    EXPECT_TRUE(shows(icon("account_circle")));
+
+    // Turning the phone lays the main screen out on its side, and back again.
+    turn();
+    EXPECT_TRUE(waitFor([] { return !upright(); }, 5, "the screen turning"));
+    const ui::Rect settings = ui::rectOf(*ui::findIn(app().shell().interface(), icon("account_circle")).front());
+    EXPECT_LT(settings.left, 60) << "the bar stands at the left edge";
+    screenshot("landscape");
+    // The back button does nothing on its side.
+    tap(icon("account_circle"));
+    ASSERT_TRUE(waitToShow(text("设置")));
+    EXPECT_TRUE(waitFor(upright, 5, "the settings holding the phone upright"));
+    back();
+    EXPECT_TRUE(waitFor([&] { return !shows(text("设置")); }, 5, "the settings closing"));
+    turn();
+    EXPECT_TRUE(waitFor(upright, 5, "the screen turning back"));
+}
+
+} // namespace
+} // namespace pelmora::journeys
