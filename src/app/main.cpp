@@ -10,6 +10,7 @@
 
 #include "app/app_shell.h"
 #include "app/first_scene.h"
+#include "app/microphone_choice.h"
 #include "app/options.h"
 #include "core/net/rest_server_api.h"
 #include "core/store/store_provider.h"
@@ -18,6 +19,7 @@
 #include "platform/base/device_profile.h"
 #include "platform/base/files.h"
 #include "platform/base/preferences.h"
+#include "platform/media/camera_sources.h"
 #include "platform/ui/box.h"
 #include "scene/content_catalogue_cache.h"
 #include "scene/version_manager.h"
@@ -65,7 +67,12 @@ int run(const Options& options) {
     configureBundles(folders.resources / "bundles", folders.temporaryCache / "bundles");
     auto navigation = std::make_shared<screens::AppNavigation>(pageFor);
     auto dialogs = std::make_shared<widgets::AppDialogs>();
-    buildFirstScene({.dialogs = dialogs, .navigation = navigation});
+    const auto microphone = chooseMicrophone({.microphone = options.microphone,
+                                              .camera = options.camera,
+                                              .sampleClip = media::sampleClipIn(folders.resources)});
+    buildFirstScene({.dialogs = dialogs,
+                     .navigation = navigation,
+                     .openMicrophone = [microphone] { return media::Microphone::open(microphone); }});
     core::StoreProvider::configure({.scene = sceneServices(),
                                     .navigation = navigation,
                                     .dialogs = dialogs,
