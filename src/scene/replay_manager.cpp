@@ -107,6 +107,7 @@ std::unique_ptr<core::LoadingDialog> ReplayManager::StartRecording() {
             dialog->close();
         if (phase_ == RecordingPhase::Paused) {
             halt(false);
+            finished_ = Promise<std::filesystem::path>::rejected(std::current_exception());
             recorder_->Cancel();
         }
         throw;
@@ -165,8 +166,11 @@ Promise<std::filesystem::path> ReplayManager::StopRecording() {
 Promise<void> ReplayManager::CancelRecording() {
     if (phase_ == RecordingPhase::Idle)
         return Promise<void>::resolved();
-    if (phase_ != RecordingPhase::Stopped)
+    if (phase_ != RecordingPhase::Stopped) {
         halt(true);
+        finished_ =
+            Promise<std::filesystem::path>::rejected(std::runtime_error("the recording was cancelled"));
+    }
     const auto video = videoLite_;
     auto cancelled = recorder_->Cancel().then([video] {
         removeIfThere(video->videoPath);

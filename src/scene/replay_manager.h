@@ -70,7 +70,7 @@ public:
     void ResumeRecording();
     // Ends the recording and finishes its file: the promise resolves to the file's path once it is
     // complete, or fails (a full disk, say). Stopping again gives the same promise; stopping with
-    // nothing recorded fails it.
+    // nothing recorded, or a cancelled recording, fails it.
     Promise<std::filesystem::path> StopRecording();
     // Ends the recording and deletes its video and cover files once the writer has let go of them.
     Promise<void> CancelRecording();

@@ -428,6 +428,9 @@ TEST_F(RecordingTest, TheRecordingAndItsCoverShowTheAvatarViewWithTheWatermarkAn
 
 TEST_F(RecordingTest, StoppingTwiceIsHarmlessAndCancellingDeletesBothFilesByTheirPlainPaths) {
     begin();
+    // With nothing recorded, there is nothing to finish and nothing to delete.
+    EXPECT_TRUE(replay().StopRecording().isRejected());
+    EXPECT_TRUE(replay().CancelRecording().isResolved());
     const auto dialog = start();
     run(0.3);
     const auto first = replay().StopRecording();
@@ -452,6 +455,7 @@ TEST_F(RecordingTest, StoppingTwiceIsHarmlessAndCancellingDeletesBothFilesByThei
         EXPECT_FALSE(std::filesystem::exists(videoPath()));
         EXPECT_FALSE(std::filesystem::exists(coverPath()));
         EXPECT_EQ(replay().phase(), RecordingPhase::Stopped);
+        EXPECT_TRUE(replay().StopRecording().isRejected()) << "a cancelled recording has no file to give";
     }
     // What the first recording saved stays; nothing else is left in the album.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(album()), {}), 1);
