@@ -50,7 +50,10 @@ void ReplayManager::start() {
     } catch (const std::exception& failure) {
         log::warning(fmt::format("No microphone: {}", failure.what()));
     }
-    if (!audioDevice_)
+    if (audioDevice_)
+        log::info(fmt::format("Recordings take their sound from {} ({} Hz, {} channels)",
+                              audioDevice_->name(), audioDevice_->sampleRate(), audioDevice_->channels()));
+    else
         log::info("Recordings are made without sound: there is no microphone");
 }
 
@@ -58,6 +61,7 @@ std::unique_ptr<core::LoadingDialog> ReplayManager::StartRecording() {
     if (phase_ == RecordingPhase::Recording || phase_ == RecordingPhase::Paused)
         throw std::logic_error("a recording is under way");
     auto dialog = dialogs ? dialogs->showLoadingDialog(kLoadingMessage) : nullptr;
+    bool begun = false;
     try {
         if (pitchShifter)
             pitchShifter->setEnabled(false);
@@ -91,6 +95,7 @@ std::unique_ptr<core::LoadingDialog> ReplayManager::StartRecording() {
         recorder_ = std::move(recorder);
         finished_ = {};
         phase_ = RecordingPhase::Paused;
+        begun = true;
         if (audioDevice_) {
             // The callback keeps what it needs, so that nothing it reads changes until the next start.
             PitchShifter* shifter = openAudioEffect_ ? pitchShifter.get() : nullptr;
@@ -105,7 +110,7 @@ std::unique_ptr<core::LoadingDialog> ReplayManager::StartRecording() {
     } catch (...) {
         if (dialog)
             dialog->close();
-        if (phase_ == RecordingPhase::Paused) {
+        if (begun) {
             halt(false);
             finished_ = Promise<std::filesystem::path>::rejected(std::current_exception());
             recorder_->Cancel();
@@ -118,7 +123,7 @@ std::unique_ptr<core::LoadingDialog> ReplayManager::StartRecording() {
 void ReplayManager::ResumeRecording() {
     if (phase_ != RecordingPhase::Paused)
         return;
-    if (openAudioEffect_)
+    if (openAudioEffect_ && pitchShifter)
         pitchShifter->setEnabled(true);
     clock_->setPaused(false);
     phase_ = RecordingPhase::Recording;
