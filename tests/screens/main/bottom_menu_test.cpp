@@ -238,7 +238,6 @@ TEST_P(BottomMenuTest, SavingWaitsForTheFileStoresItsRowAndOpensItsPreview) {
     tester->tap(picture("Images/btn_save_video"));
     tester->pump();
     EXPECT_TRUE(dialogShown("保存中"));
-    screenshot("saving");
     letTheWriterFinish();
     tester->pumpAndSettle();
     EXPECT_FALSE(dialogShown("保存中"));
