@@ -11,8 +11,8 @@ namespace {
 TEST(MicrophoneChoice, TheNamedOneElseTheSampleClipsSoundWhenItIsTheCamera) {
     testing::TemporaryFolder folder;
     const auto voice = testing::makeClip(folder.path(), "voice.wav", "-f lavfi -i sine=duration=0.2");
-    const auto other = testing::makeClip(folder.path(), "other.mkv",
-                                         "-f lavfi -i color=c=red:s=64x48:r=25:d=0.4 -c:v ffv1");
+    const auto other =
+        testing::makeClip(folder.path(), "other.mkv", "-f lavfi -i color=c=red:s=64x48:r=25:d=0.4 -c:v ffv1");
     const auto sample = testing::sampleClip();
     struct Case {
         std::string microphone;

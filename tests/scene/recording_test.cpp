@@ -405,6 +405,13 @@ TEST_F(RecordingTest, TheRecordingAndItsCoverShowTheAvatarViewWithTheWatermarkAn
     ASSERT_TRUE(video && cover);
     EXPECT_EQ(cover->width, 390);
     EXPECT_EQ(cover->height, 844);
+    scene.thumbCapture->scale = 0.5F;
+    ThumbCaptureHelper::CaptureScreen(folder / "half.jpg");
+    const auto half = firstPicture(folder / "half.jpg");
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->width, 195);
+    EXPECT_EQ(half->height, 422);
+    scene.thumbCapture->scale = 1;
     for (const RgbPicture* picture : {&*video, &*cover}) {
         SCOPED_TRACE(picture->width);
         EXPECT_EQ(magentaPixels(*picture), 0);
