@@ -293,7 +293,7 @@ void BottomMenu::State::BtnSaveClicked() {
             scene::ThumbCaptureHelper::CaptureScreen(*video->videoCoverPath);
             video->createdAt = core::DateTime{};
             video->userId = userId;
-            // A save that failed after the row was added left it there; it is not added twice.
+            // A recording goes into the album once, however often its save is tried.
             if (video->videoId == 0)
                 core::VideoDBApi::AddVideo(*video);
             saved();
