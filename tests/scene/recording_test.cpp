@@ -332,21 +332,26 @@ TEST_F(RecordingTest, EveryRecordingCountsItsSecondsFromItsOwnStart) {
 
 TEST_F(RecordingTest, TheVoiceEffectShiftsTheRecordedVoiceOnlyWhenItChangesThePitch) {
     struct Case {
+        bool preset;                // false: no preset on the avatar at all
         std::optional<float> pitch; // none: a preset without a voice effect
         double heard;
         bool shifterUsed;
     };
-    const Case cases[] = {
-        {std::nullopt, 440, false}, {1.0F, 440, false}, {2.0F, 880, true}, {0.8F, 352, true}};
+    const Case cases[] = {{false, std::nullopt, 440, false},
+                          {true, std::nullopt, 440, false},
+                          {true, 1.0F, 440, false},
+                          {true, 2.0F, 880, true},
+                          {true, 0.8F, 352, true}};
     useMicrophone();
     begin();
+    const auto preset = state().userPresetState.lastPreset;
     for (const Case& each : cases) {
-        SCOPED_TRACE(each.pitch.value_or(-1));
-        auto& preset = *state().userPresetState.lastPreset->presets;
-        preset.audioEffect = nullptr;
+        SCOPED_TRACE(::testing::Message() << each.preset << " " << each.pitch.value_or(-1));
+        state().userPresetState.lastPreset = each.preset ? preset : nullptr;
+        preset->presets->audioEffect = nullptr;
         if (each.pitch) {
-            preset.audioEffect = std::make_shared<core::AudioEffect>();
-            preset.audioEffect->pitchShift = *each.pitch;
+            preset->presets->audioEffect = std::make_shared<core::AudioEffect>();
+            preset->presets->audioEffect->pitchShift = *each.pitch;
         }
         const auto dialog = start();
         EXPECT_EQ(scene.pitchShifter->enabled(), each.shifterUsed);

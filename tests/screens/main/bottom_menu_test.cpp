@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
+#include <utility>
 
 #include "app/first_scene.h"
 #include "core/storage/database.h"
@@ -63,6 +65,36 @@ ui::Widget mainScreen(ui::BuildContext& context) {
                                                                  .child = BottomMenuConnector{}}}},
     };
 }
+
+// The app's navigation, whose next page push can be made to fail.
+class FlakyNavigation : public core::Navigation {
+public:
+    explicit FlakyNavigation(AppNavigation::PageFactory pages) : inner_(std::move(pages)) {}
+    bool failNextPush = false;
+
+    core::Navigator* appNavigator() override {
+        adapter_.inner = inner_.appNavigator();
+        return adapter_.inner ? &adapter_ : nullptr;
+    }
+    core::Navigator* loginNavigator() override { return inner_.loginNavigator(); }
+
+private:
+    struct Adapter : core::Navigator {
+        explicit Adapter(FlakyNavigation& owner) : owner(owner) {}
+        bool canPop() override { return inner->canPop(); }
+        void pop() override { inner->pop(); }
+        void pushNamed(const std::string& routeName) override { inner->pushNamed(routeName); }
+        void push(const core::PageRoute& route) override {
+            if (std::exchange(owner.failNextPush, false))
+                throw std::runtime_error("the page cannot open");
+            inner->push(route);
+        }
+        FlakyNavigation& owner;
+        core::Navigator* inner = nullptr;
+    };
+    AppNavigation inner_;
+    Adapter adapter_{*this};
+};
 
 class BottomMenuTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -151,7 +183,7 @@ protected:
     pelmora::testing::TemporaryFolder folder;
     engine::OffscreenContext context;
     engine::RenderDevice device{engine::RenderDevice::Options{.samples = 1}};
-    std::shared_ptr<AppNavigation> navigation = std::make_shared<AppNavigation>(pageFor);
+    std::shared_ptr<FlakyNavigation> navigation = std::make_shared<FlakyNavigation>(pageFor);
     std::shared_ptr<widgets::AppDialogs> dialogs = std::make_shared<widgets::AppDialogs>();
     app::FirstScene scene;
     std::optional<ui::WidgetTester> tester;
@@ -305,6 +337,19 @@ TEST_P(BottomMenuTest, AFailedSaveShowsTheToastAddsNoRowAndKeepsTheRecordingPaus
         run(2.5); // the toast goes
     }
     EXPECT_EQ(albumRows(), 1u);
+}
+
+TEST_P(BottomMenuTest, ASaveWhosePreviewCannotOpenKeepsTheVideoAndFreesTheOrientation) {
+    startRecording();
+    pauseRecording();
+    navigation->failNextPush = true;
+    tester->tap(picture("Images/btn_save_video"));
+    letTheWriterFinish();
+    EXPECT_EQ(albumRows(), 1u);
+    EXPECT_TRUE(tester->exists(text("保存失败，请重试")));
+    EXPECT_FALSE(tester->exists(ui::find::textContaining("preview")));
+    EXPECT_EQ(bar().recordState(), RecordBtnState::none);
+    EXPECT_FALSE(orientationFixed()) << "the video is in the album; nothing is recording";
 }
 
 TEST_P(BottomMenuTest, AStartThatFailsLeavesTheBarIdleAndTheOrientationFree) {
