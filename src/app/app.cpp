@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/microphone_choice.h"
 #include "app/record_run.h"
 #include "core/net/rest_server_api.h"
 #include "core/store/store_provider.h"
@@ -13,6 +14,8 @@
 #include "platform/engine/scene/game_object.h"
 #include "platform/engine/scene/objects.h"
 #include "platform/engine/screen.h"
+#include "platform/media/camera_sources.h"
+#include "platform/media/microphone.h"
 #include "scene/ar_manager.h"
 #include "scene/content_catalogue_cache.h"
 #include "scene/global_manager.h"
@@ -92,7 +95,12 @@ App::App(const Options& options) : options_(options) {
     auto navigation =
         std::make_shared<screens::AppNavigation>(screens::pageFor, screens::LoginScreen::navigator);
     auto dialogs = std::make_shared<widgets::AppDialogs>();
-    scene_ = buildFirstScene({.dialogs = dialogs, .navigation = navigation});
+    const auto microphone = chooseMicrophone({.microphone = options.microphone,
+                                              .camera = options.camera,
+                                              .sampleClip = media::sampleClipIn(folders.resources)});
+    scene_ = buildFirstScene({.dialogs = dialogs, .navigation = navigation, .openMicrophone = [microphone] {
+                                  return media::Microphone::open(microphone);
+                              }});
     core::StoreProvider::configure({.scene = sceneServices(),
                                     .navigation = navigation,
                                     .dialogs = dialogs,

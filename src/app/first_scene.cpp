@@ -277,9 +277,17 @@ FirstScene buildFirstScene(const FirstSceneOptions& options) {
 
     built.container = GameObject::create("ARContainer");
 
-    // The watermark over the avatar view: a band with the user's name.
+    // The watermark over the avatar view: a band with the user's name, drawn by a camera of its own
+    // above the avatar's.
+    auto watermarkCameraObject = GameObject::create("WaterMask Camera");
+    built.watermarkCamera = watermarkCameraObject->addComponent<engine::Camera>();
+    built.watermarkCamera->depth = 1;
+    built.watermarkCamera->clearFlags = engine::CameraClearFlags::Nothing;
+    built.watermarkCamera->cullingMask = 0;
     auto watermarkCanvas = GameObject::create("WaterMaskPanel");
-    watermarkCanvas->addComponent<engine::OverlayCanvas>()->sortingOrder = 5;
+    auto watermarkDrawing = watermarkCanvas->addComponent<engine::OverlayCanvas>();
+    watermarkDrawing->sortingOrder = 5;
+    watermarkDrawing->camera = built.watermarkCamera;
     built.watermark = watermarkCanvas;
     auto band = child(watermarkCanvas->transform(), "Band");
     image(*band, {120, 20}, {0, 0, 0, 0.25f}, {0, 1})->raycastTarget = false;
@@ -346,9 +354,23 @@ FirstScene buildFirstScene(const FirstSceneOptions& options) {
     built.loader->dialogs = options.dialogs;
     built.loader->onLightingApplied = keepSkyInStep;
 
+    const std::vector<Ref<engine::Camera>> recorded{built.arCamera, built.mainCamera, built.watermarkCamera};
+    auto replayObject = GameObject::create("ReplayManager");
+    built.pitchShifter = replayObject->addComponent<scene::PitchShifter>();
+    built.pitchShifter->setEnabled(false);
+    built.replay = replayObject->addComponent<scene::ReplayManager>();
+    built.replay->pitchShifter = built.pitchShifter;
+    built.replay->cameras = recorded;
+    built.replay->dialogs = options.dialogs;
+    built.replay->openMicrophone = options.openMicrophone;
+    built.thumbCapture = replayObject->addComponent<scene::ThumbCaptureHelper>();
+    built.thumbCapture->camera = built.mainCamera;
+    built.thumbCapture->cameras = recorded;
+
     auto globalObject = GameObject::create("GlobalManager");
     built.global = globalObject->addComponent<scene::GlobalManager>();
     built.global->_arManager = built.loader;
+    built.global->_replayManager = built.replay;
     built.global->_previewWindow = built.preview;
     built.global->_light = built.light;
     built.global->_gaussianFilter = blur;

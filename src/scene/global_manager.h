@@ -17,6 +17,7 @@
 #include "platform/engine/scene/game_object.h"
 #include "scene/gaussian_filter.h"
 #include "scene/preview_manager.h"
+#include "scene/replay_manager.h"
 
 namespace pelmora::scene {
 
@@ -37,7 +38,7 @@ private:
 class GlobalManager final : public core::MonoSingleton<GlobalManager> {
 public:
     engine::Ref<ARManager> _arManager;
-    engine::Ref<engine::Component> _replayManager;
+    engine::Ref<ReplayManager> _replayManager;
     engine::Ref<PreviewManager> _previewWindow;
     engine::Ref<engine::GameObject> _light;
     engine::Ref<GaussianFilter> _gaussianFilter;
@@ -62,7 +63,7 @@ public:
     void TurnOnLight();
     void TurnOffLight();
     bool IsLandscape() const;
-    engine::Ref<engine::Component> Replay() const { return _replayManager; }
+    engine::Ref<ReplayManager> Replay() const { return _replayManager; }
     engine::Ref<ARManager> getARManager() const { return _arManager; }
 
     // The orientation watch's step, run every frame.

@@ -69,9 +69,11 @@ SceneTest::SceneTest() {
     const auto catalogue = files::readBytes(kCatalogueFolder / "addressable" / "content_catalog.json");
     engine::asset_bundles::setCatalogue(engine::ContentCatalogue::parse(
         std::string_view(reinterpret_cast<const char*>(catalogue.data()), catalogue.size())));
-    scene = app::buildFirstScene({.dialogs = dialogs, .cameraDrivers = [](facetrack::CameraBackEnd) {
-                                      return std::unique_ptr<facetrack::QuorvelDriver>();
-                                  }});
+    scene = app::buildFirstScene(
+        {.dialogs = dialogs,
+         .cameraDrivers =
+             [](facetrack::CameraBackEnd) { return std::unique_ptr<facetrack::QuorvelDriver>(); },
+         .openMicrophone = [] { return std::unique_ptr<media::Microphone>(); }});
     core::StoreProvider::configure({.scene = app::sceneServices(), .dialogs = dialogs});
     assets = catalogueAssets();
 }

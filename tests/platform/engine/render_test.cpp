@@ -417,5 +417,45 @@ TEST_F(RenderTest, OverlayImagesDrawOnTopAndTakeTapsAndDrags) {
     EXPECT_EQ(taps, 1);
 }
 
+TEST_F(RenderTest, ACanvasGivenACameraIsDrawnByItIntoItsTargetAndStretchesWithIt) {
+    auto camera = makeCamera(CameraClearFlags::SolidColor, Color::black());
+    auto canvas = GameObject::create("Canvas");
+    canvas->addComponent<OverlayCanvas>()->camera = camera;
+    // A green square of 8 at the screen's lower left corner, and a tappable one at its middle.
+    auto corner = GameObject::create("Corner");
+    corner->transform().setParent(&canvas->transform());
+    corner->transform().setPosition({0, 0, 0});
+    auto square = corner->addComponent<OverlayImage>();
+    square->size = {8, 8};
+    square->pivot = {0, 0};
+    square->color = Color::green();
+    auto middle = GameObject::create("Middle");
+    middle->transform().setParent(&canvas->transform());
+    middle->transform().setPosition({32, 32, 0});
+    middle->addComponent<OverlayImage>()->size = {4, 4};
+    int taps = 0;
+    middle->addComponent<OverlayButton>()->onClick = [&] { ++taps; };
+
+    // On the screen, where the camera draws, it looks as in the overlay and takes taps.
+    EXPECT_THAT(renderFrame().at(4, 4), IsColour(Color32{0, 255, 0}, 0));
+    overlay_input::pointerDown({32, 32});
+    overlay_input::pointerUp({32, 32});
+    EXPECT_EQ(taps, 1);
+
+    // Into a texture twice as wide: the middle stays in the middle and the square stays square.
+    auto target = RenderTexture::create(128, 64, 24);
+    camera->targetTexture = target;
+    const Picture screen = renderFrame();
+    EXPECT_THAT(screen.at(4, 4), IsColour(Color32{0, 0, 0}, 0)) << "no longer on the screen";
+    const Picture drawn = target->readPixels();
+    EXPECT_THAT(drawn.at(4, 4), IsColour(Color32{0, 255, 0}, 0));
+    EXPECT_THAT(drawn.at(10, 4), IsColour(Color32{0, 0, 0}, 0));
+    EXPECT_THAT(drawn.at(4, 10), IsColour(Color32{0, 0, 0}, 0));
+    EXPECT_THAT(drawn.at(64, 32), IsColour(Color32{255, 255, 255}, 0));
+    overlay_input::pointerDown({32, 32});
+    overlay_input::pointerUp({32, 32});
+    EXPECT_EQ(taps, 1) << "nothing of it is on the screen to tap";
+}
+
 } // namespace
 } // namespace pelmora::engine

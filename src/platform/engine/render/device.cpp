@@ -718,6 +718,7 @@ void RenderDevice::Impl::renderCamera(Camera& camera) {
             effects.push_back(effect);
     if (effects.empty()) {
         drawScene(camera, framebuffer, x, y, width, height);
+        drawCanvases(camera, framebuffer, x, y, width, height);
         return;
     }
     auto source = RenderTexture::getTemporary(width, height, 24);
@@ -741,6 +742,7 @@ void RenderDevice::Impl::renderCamera(Camera& camera) {
     drawQuad(*copyMaterial, 0, Matrix4x4::identity(), Matrix4x4::identity());
     copyMaterial->setMainTexture(nullptr);
     RenderTexture::releaseTemporary(source);
+    drawCanvases(camera, framebuffer, x, y, width, height);
 }
 
 void RenderDevice::Impl::blit(Texture& source, RenderTexture* destination, Material& material, int pass) {

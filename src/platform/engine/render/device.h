@@ -13,6 +13,8 @@
 
 namespace pelmora::engine {
 
+class OverlayImage;
+
 // What every draw of one camera shares.
 struct DrawContext {
     Matrix4x4 worldToClip;
@@ -67,6 +69,9 @@ struct RenderDevice::Impl {
     void renderCamera(Camera& camera);
     void drawScene(Camera& camera, GLuint framebuffer, int x, int y, int width, int height);
     void drawOverlay();
+    // The canvases that the camera draws, over what it drew.
+    void drawCanvases(Camera& camera, GLuint framebuffer, int x, int y, int width, int height);
+    void drawImages(const std::vector<OverlayImage*>& images, int width, int height);
     void blit(Texture& source, RenderTexture* destination, Material& material, int pass);
     GLuint screenTarget() { return screenFramebuffer.get(); }
 };

@@ -14,18 +14,27 @@ namespace pelmora::engine {
 
 namespace {
 
-Matrix4x4 imageMatrix(const OverlayImage& image) {
+// The image's rectangle in pixels of a target `stretch` times the screen's size.
+Matrix4x4 imageMatrix(const OverlayImage& image, Vector2 stretch = {1, 1}) {
     const Transform& transform = image.transform();
     const Vector3 scale = transform.lossyScale();
     const Vector3 position = transform.position();
+    const float shape = std::min(stretch.x, stretch.y);
     const Vector2 offset{0.5f - image.pivot.x, 0.5f - image.pivot.y};
-    return Matrix4x4::trs({position.x, position.y, 0}, transform.rotation(), Vector3::one()) *
-           Matrix4x4::scale({image.size.x * scale.x, image.size.y * scale.y, 1}) *
+    return Matrix4x4::trs({position.x * stretch.x, position.y * stretch.y, 0}, transform.rotation(),
+                          Vector3::one()) *
+           Matrix4x4::scale({image.size.x * scale.x * shape, image.size.y * scale.y * shape, 1}) *
            Matrix4x4::translate({offset.x, offset.y, 0});
 }
 
-// Images in drawing order: canvases by sorting order, then hierarchy order within each.
-std::vector<OverlayImage*> imagesInOrder() {
+// The camera that draws a canvas, or none when the screen overlay does.
+Camera* drawingCamera(const OverlayCanvas* canvas) {
+    return canvas && canvas->camera ? canvas->camera.get() : nullptr;
+}
+
+// Images in drawing order: canvases by sorting order, then hierarchy order within each. Only the
+// canvases that `camera` draws, or with none those of the screen overlay.
+std::vector<OverlayImage*> imagesInOrder(const Camera* camera = nullptr) {
     std::vector<std::pair<int, GameObject*>> roots;
     std::vector<GameObject*> seen;
     for (const auto& image : findObjectsOfType<OverlayImage>()) {
@@ -35,6 +44,8 @@ std::vector<OverlayImage*> imagesInOrder() {
         seen.push_back(root);
         const auto canvas = root->getComponent<OverlayCanvas>();
         if (canvas && !canvas->enabled())
+            continue;
+        if (drawingCamera(canvas.get()) != camera)
             continue;
         roots.emplace_back(canvas ? canvas->sortingOrder : 0, root);
     }
@@ -47,6 +58,20 @@ std::vector<OverlayImage*> imagesInOrder() {
                     images.push_back(image.get());
             return true;
         });
+    return images;
+}
+
+// Images that the pointer can reach, bottom first: those drawn by cameras that draw on the screen,
+// in the cameras' order, then the screen overlay's.
+std::vector<OverlayImage*> imagesOnScreen() {
+    std::vector<OverlayImage*> images;
+    for (const auto& camera : Camera::allCameras())
+        if (camera && !camera->targetTexture) {
+            const auto drawn = imagesInOrder(camera.get());
+            images.insert(images.end(), drawn.begin(), drawn.end());
+        }
+    const auto overlay = imagesInOrder();
+    images.insert(images.end(), overlay.begin(), overlay.end());
     return images;
 }
 
@@ -101,7 +126,7 @@ void OverlayButton::onPointerClick(const PointerEvent&) {
 namespace overlay_input {
 
 Ref<OverlayImage> hit(Vector2 position) {
-    const auto images = imagesInOrder();
+    const auto images = imagesOnScreen();
     for (auto it = images.rbegin(); it != images.rend(); ++it)
         if ((*it)->raycastTarget && (*it)->containsScreenPoint(position))
             return Ref<OverlayImage>(*it);
@@ -182,14 +207,11 @@ std::optional<Vector3> screenPointToWorldPointInRectangle(const Transform& recta
     return origin + direction * distance;
 }
 
-void RenderDevice::Impl::drawOverlay() {
-    const auto images = imagesInOrder();
-    if (images.empty())
-        return;
-    glBindFramebuffer(GL_FRAMEBUFFER, screenTarget());
-    glViewport(0, 0, screenWidth, screenHeight);
+void RenderDevice::Impl::drawImages(const std::vector<OverlayImage*>& images, int width, int height) {
+    const Vector2 stretch{static_cast<float>(width) / static_cast<float>(std::max(Screen::width(), 1)),
+                          static_cast<float>(height) / static_cast<float>(std::max(Screen::height(), 1))};
     const Matrix4x4 pixelsToClip =
-        Matrix4x4::ortho(0, static_cast<float>(screenWidth), 0, static_cast<float>(screenHeight), -1, 1);
+        Matrix4x4::ortho(0, static_cast<float>(width), 0, static_cast<float>(height), -1, 1);
     for (OverlayImage* image : images) {
         Material& material = image->material ? *image->material : *overlayMaterial;
         if (!image->material) {
@@ -199,9 +221,29 @@ void RenderDevice::Impl::drawOverlay() {
             material.setMainTexture(image->texture);
         }
         for (int pass = 0; pass < material.passCount(); ++pass)
-            drawQuad(material, pass, imageMatrix(*image) * Matrix4x4::scale({0.5f, 0.5f, 1}), pixelsToClip);
+            drawQuad(material, pass, imageMatrix(*image, stretch) * Matrix4x4::scale({0.5f, 0.5f, 1}),
+                     pixelsToClip);
     }
     overlayMaterial->setMainTexture(nullptr);
+}
+
+void RenderDevice::Impl::drawCanvases(Camera& camera, GLuint framebuffer, int x, int y, int width,
+                                      int height) {
+    const auto images = imagesInOrder(&camera);
+    if (images.empty())
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(x, y, width, height);
+    drawImages(images, width, height);
+}
+
+void RenderDevice::Impl::drawOverlay() {
+    const auto images = imagesInOrder();
+    if (images.empty())
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, screenTarget());
+    glViewport(0, 0, screenWidth, screenHeight);
+    drawImages(images, screenWidth, screenHeight);
 }
 
 } // namespace pelmora::engine

@@ -7,6 +7,11 @@
 // tinted by `color`; text is an image of the text. Images draw in hierarchy order, later on top;
 // `sortingOrder` of the root's canvas orders whole trees.
 //
+// A canvas given a camera is drawn by that camera instead, over its scene and into its target, so
+// that whatever the camera draws into (a recording, say) shows the canvas too. Its positions are
+// still screen pixels: they stretch with the target's width and height, while the images keep
+// their shape, scaled by the smaller of the two stretches.
+//
 // The host feeds the pointer through overlay_input; the top-most image under it that is a
 // raycast target receives the press, and the first component of its object or its parents that
 // implements the handler interfaces gets the events. Main thread only.
@@ -53,6 +58,8 @@ public:
 class OverlayCanvas final : public Cloneable<OverlayCanvas> {
 public:
     int sortingOrder = 0;
+    // The camera that draws the tree; none (or a destroyed one) for the screen overlay.
+    Ref<Camera> camera;
 };
 
 class OverlayImage : public Cloneable<OverlayImage> {
