@@ -22,8 +22,7 @@
 namespace pelmora::screens::testing {
 namespace {
 
-// The main screen's place for the panel: 360 high at the bottom of an upright screen, 360 wide at
-// the right edge of a wide one, over a dark ground where the avatar view would be.
+// Over a dark ground where the avatar view would be.
 struct StandInMainScreen {
     ui::Key key;
     ui::Widget build(ui::BuildContext& context) const {
@@ -100,6 +99,12 @@ Promise<core::Ref<core::PresetsResponse>> WatchedServer::FetchPresets(core::Pres
 
 Promise<core::Ref<core::PresetResponse>> WatchedServer::DeletePreset(core::PresetParameter& parameters) {
     return watch(RestServerApi::DeletePreset(parameters));
+}
+
+ui::Widget standInAppRoot() {
+    auto routes = std::make_shared<AppRoutes>();
+    routes->routes["/"] = [](ui::BuildContext&) -> ui::Widget { return StandInMainScreen{}; };
+    return makeAppRoot({.routes = routes});
 }
 
 ui::Finder inRow(const std::string& name, const std::string& text) {
@@ -241,9 +246,7 @@ std::vector<std::string> PanelTest::presetNamesOnServer() {
 }
 
 void PanelTest::start(ui::WidgetTester& tester) {
-    auto routes = std::make_shared<AppRoutes>();
-    routes->routes["/"] = [](ui::BuildContext&) -> ui::Widget { return StandInMainScreen{}; };
-    tester.pumpWidget(makeAppRoot({.routes = routes}));
+    tester.pumpWidget(standInAppRoot());
     answered(tester);
 }
 

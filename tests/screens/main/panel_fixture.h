@@ -46,6 +46,10 @@ private:
     std::vector<std::function<void()>> held_;
 };
 
+// The app's root with a stand-in main screen that holds the bottom panel where the main screen
+// puts it: 360 high at the bottom of an upright screen, 360 wide at the right edge of a wide one.
+ui::Widget standInAppRoot();
+
 // Finds the text `text` inside the preset-list row of the preset named `name`.
 ui::Finder inRow(const std::string& name, const std::string& text);
 // The preset-list row of the preset named `name`.
