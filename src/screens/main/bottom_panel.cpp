@@ -193,20 +193,29 @@ void BottomPanel::State::fetchPresetsList() {
     parameter.page = page_;
     parameter.pageSize = pageSize;
     addPostFrameCallback([this, parameter] {
+        const std::function<void(bool)> done = guard([this](bool answered) {
+            requestOnItsWay_ = false;
+            if (answered)
+                setState([this] { hasBeenLoadedData_ = true; });
+            if (std::exchange(reloadWanted_, false))
+                reloadFromFirstPage();
+        });
         const auto fetch = widget().actionModel.fetchPresets;
         // A logout may have come in the meantime (a refused token logs the user out).
         if (!fetch || !widget().viewModel.isLoggedIn) {
-            requestOnItsWay_ = false;
+            done(false);
             return;
         }
-        whenSettled([&] { return fetch(parameter); }, guard([this] {
-                        requestOnItsWay_ = false;
-                        setState([this] { hasBeenLoadedData_ = true; });
-                    }));
+        whenSettled([&] { return fetch(parameter); }, [done] { done(true); });
     });
 }
 
 void BottomPanel::State::reloadFromFirstPage() {
+    // The page on its way would land in the emptied list; the reload waits for it.
+    if (requestOnItsWay_) {
+        reloadWanted_ = true;
+        return;
+    }
     page_ = 1;
     hasBeenLoadedData_ = false;
     if (const auto reload = widget().actionModel.reloadPresets)

@@ -76,6 +76,7 @@ struct BottomPanel {
         std::string presetName_;
         // A preset page request is on its way; a second one would bring the same page twice.
         bool requestOnItsWay_ = false;
+        bool reloadWanted_ = false;
         widgets::DialogHandle saveDialog_;
         widgets::DialogHandle presetsListDialog_;
     };

@@ -82,6 +82,23 @@ TEST_F(BottomPanelTest, TheStartAsksForFourCataloguePagesAndTheSignedInUsersFirs
     }
 }
 
+TEST_F(BottomPanelTest, ASessionTheServerRefusesAtTheStartLogsOutWithoutAStuckDialog) {
+    auto user = makeAccount("13600000011", "阿明");
+    savePresetOnServer("上班");
+    user->token = "a token the server never gave";
+    core::UserInfoManager::SaveUserInfo(user);
+    ui::WidgetTester tester;
+    start(tester);
+    EXPECT_FALSE(appState().loginState.isLoggedIn);
+    EXPECT_EQ(api->presetQueries.size(), 1u) << "asked once, not again after the logout";
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(routesAbove(), 0u);
+    openAvatarMenu(tester);
+    tester.tap(ui::find::icon("save"));
+    answered(tester);
+    EXPECT_EQ(pagesPushed.size(), 1u) << "to the login flow";
+}
+
 TEST_F(BottomPanelTest, SignedOutBothButtonsOpenTheLoginFlowAndNoDialog) {
     ui::WidgetTester tester;
     start(tester);
@@ -378,6 +395,26 @@ TEST_F(BottomPanelTest, AnotherUserGetsTheirOwnListFromPageOne) {
     ASSERT_EQ(api->presetQueries.size(), asked + 1);
     EXPECT_EQ(api->presetQueries.back().page, 1);
     EXPECT_EQ(listed(), (std::vector<std::string>{"红的"}));
+}
+
+TEST_F(BottomPanelTest, AUserWhoChangesWhileAPageIsOnItsWayGetsTheirOwnList) {
+    const auto second = makeAccount("13600000013", "阿红");
+    savePresetOnServer("红的");
+    makeAccount("13600000012", "阿明");
+    savePresetOnServer("明的");
+    api->holding = true;
+    ui::WidgetTester tester;
+    tester.pumpWidget(testing::standInAppRoot());
+    frames(tester);
+    ASSERT_EQ(api->presetQueries.size(), 1u);
+    core::UserInfoManager::SaveUserInfo(second);
+    dispatch(core::LoginByMobileSuccessAction{.userInfo = second});
+    frames(tester);
+    api->release();
+    answered(tester);
+    EXPECT_EQ(api->presetQueries.size(), 2u);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"红的"}));
+    EXPECT_EQ(routesAbove(), 0u);
 }
 
 TEST_F(BottomPanelTest, NamesOfAnyKindSaveAsTypedAndALongOneIsCutInItsRow) {
