@@ -41,11 +41,8 @@ struct BottomPanel {
         void dispose() override;
         ui::Widget build(ui::BuildContext& context) override;
 
+        // The preset page asked for last; an arrival at the list's end asks for the next one.
         int page() const { return page_; }
-        bool hasBeenLoadedData() const { return hasBeenLoadedData_; }
-        const std::string& presetName() const { return presetName_; }
-        const widgets::DialogHandle& saveDialog() const { return saveDialog_; }
-        const widgets::DialogHandle& presetsListDialog() const { return presetsListDialog_; }
 
     private:
         ui::Widget buildPortraitLayout();
@@ -74,7 +71,8 @@ struct BottomPanel {
         std::shared_ptr<ui::TextEditingController> mobileController_ =
             std::make_shared<ui::TextEditingController>();
         std::string presetName_;
-        // A preset page request is on its way; a second one would bring the same page twice.
+        // A preset page is on its way: no second request starts, and a reload waits for it, since
+        // the page would land in the emptied list.
         bool requestOnItsWay_ = false;
         bool reloadWanted_ = false;
         widgets::DialogHandle saveDialog_;

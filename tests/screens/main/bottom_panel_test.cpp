@@ -271,7 +271,13 @@ TEST_F(BottomPanelTest, TheListMarksThePresetInUseSwitchesToAnotherAndDeletesOnl
     EXPECT_EQ(nameOnAvatar(), "二");
     EXPECT_EQ(std::count(scene->calls.begin(), scene->calls.end(), "reload"), 1) << "the avatar is rebuilt";
     EXPECT_EQ(core::UserInfoManager::GetUserLastPresets()->presets->name, "二");
-    EXPECT_EQ(routesAbove(), 0u) << "the list closed";
+    // The list closed under the avatar's loading dialog, which stays until the avatar is loaded.
+    EXPECT_FALSE(tester.exists(ui::find::text("我的预设")));
+    EXPECT_TRUE(tester.exists(ui::find::text("Loading...")));
+    EXPECT_EQ(routesAbove(), 1u);
+    scene->closeLoads();
+    settle(tester);
+    EXPECT_EQ(routesAbove(), 0u);
 
     tester.tap(ui::find::icon("list"));
     frames(tester);
@@ -519,6 +525,8 @@ TEST_F(BottomPanelTest, OnAWideScreenTheDialogsOpenOverTheSideStrip) {
     tester.tap(inRow("上班", "使用"));
     answered(tester);
     EXPECT_EQ(nameOnAvatar(), "上班");
+    scene->closeLoads();
+    settle(tester);
     EXPECT_EQ(routesAbove(), 0u);
 }
 

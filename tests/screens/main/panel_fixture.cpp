@@ -101,6 +101,17 @@ Promise<core::Ref<core::PresetResponse>> WatchedServer::DeletePreset(core::Prese
     return watch(RestServerApi::DeletePreset(parameters));
 }
 
+void LoadingScene::reload() {
+    FakeScene::reload();
+    loads_.push_back(widgets::AppDialogs().showLoadingDialog("Loading..."));
+}
+
+void LoadingScene::closeLoads() {
+    for (auto& each : loads_)
+        each->close();
+    loads_.clear();
+}
+
 ui::Widget standInAppRoot() {
     auto routes = std::make_shared<AppRoutes>();
     routes->routes["/"] = [](ui::BuildContext&) -> ui::Widget { return StandInMainScreen{}; };

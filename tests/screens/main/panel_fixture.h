@@ -50,6 +50,17 @@ private:
 // puts it: 360 high at the bottom of an upright screen, 360 wide at the right edge of a wide one.
 ui::Widget standInAppRoot();
 
+// Writes down its calls; a rebuild of the avatar opens a loading dialog, as the scene loader's
+// does, that stays until closeLoads().
+class LoadingScene : public core::FakeScene {
+public:
+    void reload() override;
+    void closeLoads();
+
+private:
+    std::vector<std::unique_ptr<core::LoadingDialog>> loads_;
+};
+
 // Finds the text `text` inside the preset-list row of the preset named `name`.
 ui::Finder inRow(const std::string& name, const std::string& text);
 // The preset-list row of the preset named `name`.
@@ -99,7 +110,7 @@ protected:
     std::string smsCode(const std::string& number);
 
     std::shared_ptr<WatchedServer> api = std::make_shared<WatchedServer>();
-    std::shared_ptr<core::FakeScene> scene = std::make_shared<core::FakeScene>();
+    std::shared_ptr<LoadingScene> scene = std::make_shared<LoadingScene>();
     std::vector<core::Page> pagesPushed;
     std::shared_ptr<AppNavigation> navigation;
 
