@@ -36,10 +36,8 @@ protected:
     }
     void configureStore() {
         core::StoreProvider::reset();
-        core::StoreProvider::configure({.scene = app::sceneServices(),
-                                        .navigation = navigation,
-                                        .dialogs = dialogs,
-                                        .server = std::make_shared<core::RestServerApi>()});
+        core::StoreProvider::configure(
+            {.scene = app::sceneServices(), .navigation = navigation, .dialogs = dialogs, .server = api});
     }
     // Interface frames and engine frames, as the app's shell runs them, until the character is in
     // the scene and nothing is loading or covering the main screen.
@@ -47,6 +45,12 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int quiet = 0;
         while (std::chrono::steady_clock::now() < deadline) {
+            // The clock stands still while the server answers, as it would for a phone that waits.
+            if (api->open() > 0) {
+                tester.pump();
+                std::this_thread::yield();
+                continue;
+            }
             tester.pump(std::chrono::milliseconds(16));
             engine::asset_bundles::finishPendingWork();
             engine::frame_loop::frame();
@@ -62,6 +66,7 @@ protected:
     }
 
     std::unique_ptr<server::Server> server;
+    std::shared_ptr<testing::WatchedServer> api = std::make_shared<testing::WatchedServer>();
     std::shared_ptr<widgets::AppDialogs> dialogs = std::make_shared<widgets::AppDialogs>();
     std::shared_ptr<AppNavigation> navigation =
         std::make_shared<AppNavigation>([](const core::Page&) -> ui::Widget { return ui::Widget{}; });
