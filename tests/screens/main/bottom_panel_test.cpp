@@ -498,6 +498,15 @@ TEST_F(BottomPanelTest, TheScreensShapeDecidesTheLayoutWhateverThePanelsBox) {
             EXPECT_EQ(list.right, box.right - 210);
         }
         EXPECT_EQ(save.width(), 46);
+        // The panel has no ground of its own: a tap beside its parts reaches the screen below.
+        const int before = screenTaps;
+        tester.tapAt(each.upright ? ui::Offset{box.left + 20, box.top + 20}
+                                  : ui::Offset{box.left + 20, box.bottom - 20});
+        frames(tester);
+        EXPECT_EQ(screenTaps, before + 1);
+        tester.tap(ui::find::text(each.upright ? "变声" : "变\n声\n"));
+        frames(tester);
+        EXPECT_EQ(screenTaps, before + 1) << "the tab bar takes its own taps";
         screenshot(tester, std::string("panel_") + each.name);
     }
 }

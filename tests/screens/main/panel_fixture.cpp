@@ -8,6 +8,7 @@
 #include "platform/net/web_request.h"
 #include "platform/ui/box.h"
 #include "platform/ui/decoration.h"
+#include "platform/ui/gesture_detector.h"
 #include "platform/ui/media_query.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/scroll_view.h"
@@ -24,6 +25,7 @@ namespace {
 
 // Over a dark ground where the avatar view would be.
 struct StandInMainScreen {
+    ui::Callback onTap;
     ui::Key key;
     ui::Widget build(ui::BuildContext& context) const {
         const ui::Size screen = ui::MediaQuery::of(context).size;
@@ -36,9 +38,12 @@ struct StandInMainScreen {
                                  .child = BottomPanelConnector{}}
                 : ui::Positioned{
                       .top = 0, .right = 0, .bottom = 0, .width = 360, .child = BottomPanelConnector{}};
+        ui::Widget tapArea = ui::Positioned::fill(ui::GestureDetector{
+            .onTap = onTap, .behavior = ui::HitTestBehavior::Opaque, .child = ui::SizedBox{}});
         return ui::Container{
             .color = ui::Color(0xFF2A2D33),
-            .child = ui::Stack{.fit = ui::StackFit::Expand, .children = {std::move(panel)}},
+            .child =
+                ui::Stack{.fit = ui::StackFit::Expand, .children = {std::move(tapArea), std::move(panel)}},
         };
     }
 };
@@ -112,9 +117,11 @@ void LoadingScene::closeLoads() {
     loads_.clear();
 }
 
-ui::Widget standInAppRoot() {
+ui::Widget standInAppRoot(ui::Callback onScreenTap) {
     auto routes = std::make_shared<AppRoutes>();
-    routes->routes["/"] = [](ui::BuildContext&) -> ui::Widget { return StandInMainScreen{}; };
+    routes->routes["/"] = [onScreenTap](ui::BuildContext&) -> ui::Widget {
+        return StandInMainScreen{.onTap = onScreenTap};
+    };
     return makeAppRoot({.routes = routes});
 }
 
@@ -257,7 +264,7 @@ std::vector<std::string> PanelTest::presetNamesOnServer() {
 }
 
 void PanelTest::start(ui::WidgetTester& tester) {
-    tester.pumpWidget(standInAppRoot());
+    tester.pumpWidget(standInAppRoot([this] { ++screenTaps; }));
     answered(tester);
 }
 

@@ -17,6 +17,7 @@
 #include "core/storage/storage_fixture.h"
 #include "core/store/store_fixture.h"
 #include "core/store/store_provider.h"
+#include "platform/ui/gesture_detector.h"
 #include "platform/ui/widget_tester.h"
 #include "screens/app/app_navigation.h"
 #include "server.h"
@@ -47,8 +48,9 @@ private:
 };
 
 // The app's root with a stand-in main screen that holds the bottom panel where the main screen
-// puts it: 360 high at the bottom of an upright screen, 360 wide at the right edge of a wide one.
-ui::Widget standInAppRoot();
+// puts it: 360 high at the bottom of an upright screen, 360 wide at the right edge of a wide one,
+// over a tap area that fills the screen.
+ui::Widget standInAppRoot(ui::Callback onScreenTap = {});
 
 // Writes down its calls; a rebuild of the avatar opens a loading dialog, as the scene loader's
 // does, that stays until closeLoads().
@@ -112,6 +114,7 @@ protected:
     std::shared_ptr<WatchedServer> api = std::make_shared<WatchedServer>();
     std::shared_ptr<LoadingScene> scene = std::make_shared<LoadingScene>();
     std::vector<core::Page> pagesPushed;
+    int screenTaps = 0; // on the main screen's tap area
     std::shared_ptr<AppNavigation> navigation;
 
 private:
