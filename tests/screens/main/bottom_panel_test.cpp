@@ -82,7 +82,7 @@ TEST_F(BottomPanelTest, TheStartAsksForFourCataloguePagesAndTheSignedInUsersFirs
     }
 }
 
-TEST_F(BottomPanelTest, ASessionTheServerRefusesAtTheStartLogsOutWithoutAStuckDialog) {
+TEST_F(BottomPanelTest, ATokenTheServerRefusesAtTheStartLogsOutWithoutAStuckDialog) {
     auto user = makeAccount("13600000011", "阿明");
     savePresetOnServer("上班");
     user->token = "a token the server never gave";
