@@ -26,6 +26,7 @@
 #include "platform/engine/screen.h"
 #include "platform/host/orientation.h"
 #include "platform/host/window.h"
+#include "platform/ui/box.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/focus.h"
 #include "platform/ui/input_events.h"
@@ -165,6 +166,8 @@ struct AppShell::State {
     // Every scene object goes while the device, the context and the loaded modules still exist,
     // so that their components close what they opened.
     ~State() {
+        // The pages go first: as they close they still talk to the scene.
+        interface.setRoot(ui::SizedBox{});
         engine::frame_loop::reset();
         engine::frame_loop::setRenderDevice(nullptr);
     }

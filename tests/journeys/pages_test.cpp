@@ -25,7 +25,8 @@ TEST_F(Journey, SettingsAboutTheBackButtonTheBackSwipeAndTurningThePhone) {
     ASSERT_TRUE(waitToShow(text("服务条款")));
     screenshot("about");
     back();
-    EXPECT_TRUE(waitFor([&] { return !shows(text("服务条款")) && shows(text("设置")); }, 5, "the about page closing"));
+    EXPECT_TRUE(waitFor([&] { return !shows(text("服务条款")) && shows(text("设置")); }, 5,
+                        "the about page closing"));
 
     // The back-swipe from the left edge closes the settings.
     seconds(1);
@@ -36,13 +37,17 @@ TEST_F(Journey, SettingsAboutTheBackButtonTheBackSwipeAndTurningThePhone) {
     // Turning the phone lays the main screen out on its side, and back again.
     turn();
     EXPECT_TRUE(waitFor([] { return !upright(); }, 5, "the screen turning"));
-    const ui::Rect settings = ui::rectOf(*ui::findIn(app().shell().interface(), icon("account_circle")).front());
+    const ui::Rect settings =
+        ui::rectOf(*ui::findIn(app().shell().interface(), icon("account_circle")).front());
     EXPECT_LT(settings.left, 60) << "the bar stands at the left edge";
     screenshot("landscape");
     // The back button does nothing on its side.
     tap(icon("account_circle"));
     ASSERT_TRUE(waitToShow(text("设置")));
     EXPECT_TRUE(waitFor(upright, 5, "the settings holding the phone upright"));
+    // The turn rebuilds the avatar behind its loading box; a back press would close the box first.
+    EXPECT_TRUE(waitFor([&] { return avatarShown(); }, 30, "the avatar showing again"));
+    frames(3);
     back();
     EXPECT_TRUE(waitFor([&] { return !shows(text("设置")); }, 5, "the settings closing"));
     turn();
