@@ -67,12 +67,23 @@ std::optional<int> RecordRun::afterFrame() {
     return 0;
 }
 
-// Presses the button that shows the picture: down, a frame, up.
+// Presses the button that shows the picture, as a person would once it has come to rest (a page
+// or a box may still be sliding away): down, a frame, up.
 Routine RecordRun::tap(std::string picture, std::string step) {
     const ui::Finder button = ui::find::picture(picture);
-    co_await waitFor([&] { return !ui::findIn(shell_.interface(), button).empty(); }, stepSeconds,
-                     fmt::format("the {} button did not show", step));
-    const ui::Offset centre = ui::rectOf(*ui::findIn(shell_.interface(), button).front()).center();
+    std::optional<ui::Rect> last;
+    int still = 0;
+    co_await waitFor(
+        [&] {
+            auto found = ui::findIn(shell_.interface(), button);
+            const std::optional<ui::Rect> now =
+                found.empty() ? std::nullopt : std::optional<ui::Rect>(ui::rectOf(*found.front()));
+            still = now && last == now ? still + 1 : 0;
+            last = now;
+            return still >= 20;
+        },
+        stepSeconds, fmt::format("the {} button did not show", step));
+    const ui::Offset centre = last->center();
     shell_.touch(centre, true);
     co_await nextFrame();
     shell_.touch(centre, false);
