@@ -1,5 +1,6 @@
 #include "app/first_scene.h"
 
+#include <fmt/format.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -127,56 +128,126 @@ protected:
     }
 };
 
-// The text as a white picture on a clear ground, rows from the bottom up as textures hold them.
-std::shared_ptr<engine::Texture2D> textPicture(const std::string& text, Vector2& size) {
-    constexpr int kHeight = 20;
-    auto* measuring = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    auto* context = cairo_create(measuring);
-    auto* layout = pango_cairo_create_layout(context);
-    auto* font = pango_font_description_from_string("Roboto 11");
-    pango_layout_set_font_description(layout, font);
-    pango_layout_set_text(layout, text.c_str(), -1);
-    int width = 0, height = 0;
-    pango_layout_get_pixel_size(layout, &width, &height);
-    width = std::clamp(width + 8, 8, 1024);
-    auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, kHeight);
+// A picture drawn with Cairo, rows from the bottom up as textures hold them.
+std::shared_ptr<engine::Texture2D> drawnPicture(int width, int height,
+                                                const std::function<void(cairo_t*)>& draw) {
+    width = std::clamp(width, 1, 2048);
+    height = std::clamp(height, 1, 2048);
+    auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     auto* drawing = cairo_create(surface);
-    cairo_set_source_rgba(drawing, 1, 1, 1, 0.9);
-    cairo_move_to(drawing, 4, (kHeight - height) / 2.0);
-    pango_cairo_show_layout(drawing, layout);
+    draw(drawing);
+    cairo_destroy(drawing);
     cairo_surface_flush(surface);
-    auto texture = engine::Texture2D::create(width, kHeight);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
-    std::vector<engine::Color32> pixels(static_cast<std::size_t>(width) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
+    std::vector<engine::Color32> pixels(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const unsigned char* in = data + static_cast<std::ptrdiff_t>(y) * stride + x * 4;
             const int alpha = in[3];
             const auto unpremultiply = [alpha](int value) {
                 return static_cast<std::uint8_t>(alpha == 0 ? 0 : std::min(255, value * 255 / alpha));
             };
-            pixels[static_cast<std::size_t>(kHeight - 1 - y) * width + x] = {
+            pixels[static_cast<std::size_t>(height - 1 - y) * width + x] = {
                 unpremultiply(in[2]), unpremultiply(in[1]), unpremultiply(in[0]),
                 static_cast<std::uint8_t>(alpha)};
         }
+    cairo_surface_destroy(surface);
+    auto texture = engine::Texture2D::create(width, height);
     texture->setPixels(pixels);
     texture->apply(false);
-    cairo_destroy(drawing);
-    cairo_surface_destroy(surface);
-    pango_font_description_free(font);
-    g_object_unref(layout);
-    cairo_destroy(context);
-    cairo_surface_destroy(measuring);
-    size = {static_cast<float>(width), static_cast<float>(kHeight)};
     return texture;
 }
 
-// Keeps its object at the screen's top-left corner, under the status bar.
+// A line of text laid out in the font, with its size in pixels.
+struct TextLine {
+    explicit TextLine(const std::string& text, const std::string& font) {
+        measuring_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        context_ = cairo_create(measuring_);
+        layout = pango_cairo_create_layout(context_);
+        auto* description = pango_font_description_from_string(font.c_str());
+        pango_layout_set_font_description(layout, description);
+        pango_font_description_free(description);
+        pango_layout_set_text(layout, text.c_str(), -1);
+        pango_layout_get_pixel_size(layout, &width, &height);
+    }
+    ~TextLine() {
+        g_object_unref(layout);
+        cairo_destroy(context_);
+        cairo_surface_destroy(measuring_);
+    }
+    TextLine(const TextLine&) = delete;
+    TextLine& operator=(const TextLine&) = delete;
+
+    void show(cairo_t* drawing, double x, double y) const {
+        cairo_move_to(drawing, x, y);
+        pango_cairo_update_layout(drawing, layout);
+        pango_cairo_show_layout(drawing, layout);
+    }
+
+    PangoLayout* layout = nullptr;
+    int width = 0;
+    int height = 0;
+
+private:
+    cairo_surface_t* measuring_ = nullptr;
+    cairo_t* context_ = nullptr;
+};
+
+void roundedRectangle(cairo_t* drawing, double x, double y, double width, double height, double radius) {
+    cairo_new_sub_path(drawing);
+    cairo_arc(drawing, x + width - radius, y + radius, radius, -M_PI / 2, 0);
+    cairo_arc(drawing, x + width - radius, y + height - radius, radius, 0, M_PI / 2);
+    cairo_arc(drawing, x + radius, y + height - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(drawing, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(drawing);
+}
+
+// The watermark: the app's name, and the user's after it once someone is logged in, on a soft
+// pill. It is drawn at the screen's pixel size; `size` gets the picture's size in pixels.
+std::shared_ptr<engine::Texture2D> watermarkPicture(const std::string& userName, float unit, Vector2& size) {
+    const int fontPixels = std::max(8, static_cast<int>(std::lround(12 * unit)));
+    const TextLine brand("Zuvio", fmt::format("Roboto Bold {}px", fontPixels));
+    const std::string name = userName.empty() ? std::string() : "  " + userName;
+    const TextLine person(name, fmt::format("Roboto {}px", fontPixels));
+    const double padding = 8 * unit;
+    const int height = static_cast<int>(std::lround(22 * unit));
+    const int width = static_cast<int>(std::lround(brand.width + person.width + 2 * padding));
+    auto picture = drawnPicture(width, height, [&](cairo_t* drawing) {
+        roundedRectangle(drawing, 0, 0, width, height, height / 2.0);
+        cairo_set_source_rgba(drawing, 0, 0, 0, 0.28);
+        cairo_fill(drawing);
+        cairo_set_source_rgba(drawing, 1, 1, 1, 0.95);
+        brand.show(drawing, padding, (height - brand.height) / 2.0);
+        cairo_set_source_rgba(drawing, 1, 1, 1, 0.8);
+        person.show(drawing, padding + brand.width, (height - person.height) / 2.0);
+    });
+    size = {static_cast<float>(width), static_cast<float>(height)};
+    return picture;
+}
+
+// A round button with a Material icon in it.
+std::shared_ptr<engine::Texture2D> iconButtonPicture(const char* icon, engine::Color ground,
+                                                     engine::Color glyph, int pixels) {
+    const TextLine line(icon, fmt::format("Material Icons {}px", std::max(8, pixels * 3 / 5)));
+    return drawnPicture(pixels, pixels, [&](cairo_t* drawing) {
+        cairo_arc(drawing, pixels / 2.0, pixels / 2.0, pixels / 2.0, 0, 2 * M_PI);
+        cairo_set_source_rgba(drawing, ground.r, ground.g, ground.b, ground.a);
+        cairo_fill(drawing);
+        cairo_set_source_rgba(drawing, glyph.r, glyph.g, glyph.b, glyph.a);
+        line.show(drawing, (pixels - line.width) / 2.0, (pixels - line.height) / 2.0);
+    });
+}
+
+// Keeps its object at the screen's top-left corner, level with the main screen's top bar, and in
+// landscape beside that bar, which then stands at the left edge.
 class TopLeft final : public engine::Component {
 protected:
     void lateUpdate() override {
-        transform().setPosition({kEdgeMargin, static_cast<float>(engine::Screen::height()) - 48, 0});
+        const float unit = pixelsPerUnit();
+        const bool tall = engine::Screen::height() >= engine::Screen::width();
+        const float left = tall ? 15 * unit : (kTopBar + 8) * unit;
+        transform().setPosition({left, static_cast<float>(engine::Screen::height()) - 11 * unit, 0});
     }
 };
 
@@ -290,20 +361,17 @@ FirstScene buildFirstScene(const FirstSceneOptions& options) {
     watermarkDrawing->camera = built.watermarkCamera;
     built.watermark = watermarkCanvas;
     auto band = child(watermarkCanvas->transform(), "Band");
-    image(*band, {120, 20}, {0, 0, 0, 0.25f}, {0, 1})->raycastTarget = false;
+    auto bandImage = image(*band, {0, 0}, engine::Color::white(), {0, 1});
+    bandImage->raycastTarget = false;
     band->addComponent<TopLeft>();
-    auto nameObject = child(band->transform(), "UserName");
-    auto nameImage = image(*nameObject, {0, 0}, engine::Color::white(), {0, 1});
-    nameImage->raycastTarget = false;
-    nameObject->setActive(false);
-    auto userName = nameObject->addComponent<scene::TextLabel>();
-    userName->onChanged = [nameImage](const std::string& text) {
-        if (!nameImage)
-            return;
-        nameImage->gameObject().setActive(!text.empty());
-        if (!text.empty())
-            nameImage->texture = textPicture(text, nameImage->size);
+    auto userName = band->addComponent<scene::TextLabel>();
+    // Drawn again for each name.
+    auto drawWatermark = [bandImage](const std::string& text) {
+        if (bandImage)
+            bandImage->texture = watermarkPicture(text, pixelsPerUnit(), bandImage->size);
     };
+    userName->onChanged = drawWatermark;
+    drawWatermark("");
 
     // The floating camera preview.
     auto previewCanvas = GameObject::create("PreviewCanvas");
@@ -317,11 +385,13 @@ FirstScene buildFirstScene(const FirstSceneOptions& options) {
         image(*pictureObject, {kShortSide, kLongSide}, engine::Color::white(), {0.5f, 0.5f});
     auto closeHolder = child(upright->transform(), "CloseHolder");
     auto closeObject = child(closeHolder->transform(), "BtnClose");
-    image(*closeObject, {kButtonSize, kButtonSize}, {0.1f, 0.1f, 0.1f, 0.7f});
+    image(*closeObject, {kButtonSize, kButtonSize}, engine::Color::white())->texture =
+        iconButtonPicture("close", {0.08f, 0.08f, 0.1f, 0.6f}, engine::Color::white(), 72);
     auto closeButton = closeObject->addComponent<engine::OverlayButton>();
     auto openHolder = child(holder->transform(), "OpenHolder");
     auto openObject = child(openHolder->transform(), "BtnPreview");
-    image(*openObject, {kOpenButtonSize, kOpenButtonSize}, {1, 1, 1, 0.85f});
+    image(*openObject, {kOpenButtonSize, kOpenButtonSize}, engine::Color::white())->texture =
+        iconButtonPicture("videocam", {1, 1, 1, 0.9f}, {0.13f, 0.59f, 0.95f, 1}, 88);
     auto openButton = openObject->addComponent<engine::OverlayButton>();
     openObject->setActive(false);
 

@@ -160,10 +160,12 @@ TEST_F(DressedAvatarTest, DressedThroughTheStoreFromTheServerAndDrawnInBothOrien
     EXPECT_FALSE(log.contains("token"));
     EXPECT_FALSE(log.contains("_sign"));
 
+    // The watermark names the app, and the user after it.
+    auto band = engine::GameObject::find("WaterMaskPanel/Band");
+    ASSERT_TRUE(band);
+    const float nameless = band->getComponent<engine::OverlayImage>()->size.x;
     GlobalManagerServices().setUserNameLabel("Pelmora Fan");
-    auto name = engine::GameObject::find("WaterMaskPanel/Band/UserName");
-    ASSERT_TRUE(name);
-    EXPECT_GT(name->getComponent<engine::OverlayImage>()->size.x, 40);
+    EXPECT_GT(band->getComponent<engine::OverlayImage>()->size.x, nameless + 40);
     const auto dressed = render("dressed-portrait");
     scene.loader->gameObjects().get("character")->get()->setActive(false);
     const auto bare = render("bare-portrait");
