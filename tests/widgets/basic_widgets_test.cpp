@@ -147,6 +147,23 @@ TEST(Button, ADisabledButtonIgnoresTaps) {
     EXPECT_EQ(taps, 1);
 }
 
+TEST(Button, TakesTapsAnywhereInItsBoxNotOnlyOnItsLabel) {
+    int taps = 0;
+    ui::WidgetTester tester;
+    tester.pumpWidget(ui::Align{.alignment = ui::Alignment::topLeft(),
+                                .child = CustomButton{.onPressed = [&] { ++taps; },
+                                                      .padding = ui::EdgeInsets::only(30, 0, 30, 0),
+                                                      .width = 300,
+                                                      .height = 50,
+                                                      .alignment = ui::Alignment::centerLeft(),
+                                                      .child = ui::Text{.data = "about"}}});
+    tester.pump();
+    tester.tapAt({250, 25});
+    EXPECT_EQ(taps, 1);
+    tester.tapAt({320, 25});
+    EXPECT_EQ(taps, 1) << "outside the box";
+}
+
 TEST(SafeArea, AndroidNeverKeepsTheTopInset) {
     for (Platform platform : {Platform::Android, Platform::IPhone}) {
         ScopedDeviceProfile profile({.platform = platform});

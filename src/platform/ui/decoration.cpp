@@ -121,7 +121,9 @@ public:
     Rect paintBounds() const override {
         return Rect::fromOriginSize({}, size()).inflate(decoration.overflow());
     }
-    bool hitTestSelf(Offset) override { return decoration.color || decoration.gradient || decoration.image; }
+    // A decorated box is hit anywhere in its bounds, painted or not, so that a padded button takes
+    // taps beside its label.
+    bool hitTestSelf(Offset) override { return true; }
     void paint(PaintContext& context) override {
         Rect r = Rect::fromOriginSize({}, size());
         if (position == DecorationPosition::Background)
