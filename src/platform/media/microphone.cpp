@@ -15,26 +15,11 @@ extern "C" {
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
 #include "platform/media/ffmpeg_handles.h"
+#include "platform/media/sdl_audio.h"
 
 namespace pelmora::media {
 
 namespace {
-
-// Holds SDL's sound subsystem while it lives; false when there is no sound driver at all.
-class SdlAudio {
-public:
-    SdlAudio() : ready_(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {}
-    ~SdlAudio() {
-        if (ready_)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    SdlAudio(const SdlAudio&) = delete;
-    SdlAudio& operator=(const SdlAudio&) = delete;
-    explicit operator bool() const { return ready_; }
-
-private:
-    bool ready_;
-};
 
 class DeviceMicrophone final : public Microphone {
 public:

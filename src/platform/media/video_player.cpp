@@ -18,6 +18,7 @@ extern "C" {
 #include "platform/base/clock.h"
 #include "platform/base/main_queue.h"
 #include "platform/media/ffmpeg_handles.h"
+#include "platform/media/sdl_audio.h"
 
 namespace pelmora::media {
 
@@ -58,9 +59,8 @@ struct FreeResampler {
 class SoundOutput {
 public:
     SoundOutput() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        if (!audio_)
             return;
-        initialised_ = true;
         SDL_AudioSpec wanted{};
         wanted.freq = 48000;
         wanted.format = AUDIO_F32SYS;
@@ -71,8 +71,6 @@ public:
     ~SoundOutput() {
         if (device_)
             SDL_CloseAudioDevice(device_);
-        if (initialised_)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
@@ -93,7 +91,7 @@ public:
     }
 
 private:
-    bool initialised_ = false;
+    SdlAudio audio_;
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec spec_{};
 };
