@@ -111,6 +111,25 @@ TEST_F(RoutesTest, AHalfFinishedSwipeHoldsThePageWhereTheFingerIs) {
     EXPECT_FALSE(navigator().userGestureInProgress());
 }
 
+TEST_F(RoutesTest, APagePushedDuringTheSwipeCallsTheSwipeOff) {
+    navigator().pushNamed("/second");
+    tester.pumpAndSettle();
+    const int pointer = tester.pointerDown({10, 300});
+    for (int step = 1; step <= 20; ++step) {
+        tester.pointerMove(pointer, {10.0 + step * 12, 300});
+        tester.pump(16ms);
+    }
+    navigator().pushNamed("/push");
+    tester.pump(16ms);
+    tester.pointerUp(pointer);
+    tester.pumpAndSettle();
+    ASSERT_EQ(navigator().history().size(), 3u) << "neither page was popped";
+    EXPECT_TRUE(tester.exists(ui::find::text("/push")));
+    navigator().pop();
+    tester.pumpAndSettle();
+    EXPECT_NEAR(leftOf("/second"), 0, 1) << "the swiped page is back in full view";
+}
+
 TEST_F(RoutesTest, TheSwipeNeedsTheEdgeAndASecondPage) {
     tester.dragFrom({10, 300}, {250, 0});
     tester.pumpAndSettle();

@@ -125,6 +125,10 @@ void CustomPageRouteBackGestureController::dragEnd(double velocity) {
         animateForward = velocity <= 0;
     else
         animateForward = v > 0.5;
+    // A page pushed over the swiped one while the finger was down: the swipe is called off, since a
+    // pop would take that new page instead and leave the swiped one in place, unseen.
+    if (auto route = route_.lock(); !route || !route->isCurrent())
+        animateForward = true;
 
     if (animateForward) {
         const int ms = std::min(int(std::floor(kMaxDroppedSwipePageForwardAnimationTime * (1 - v))),
