@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <variant>
@@ -112,6 +113,8 @@ uniform sampler2D _MainTex;
 void main() { o_color = texture(_MainTex, vec2(v_uv.x, 1.0 - v_uv.y)); }
 )";
 
+constexpr int kInterfaceSortingOrder = 1000;
+
 // Text fields copy to and paste from the desktop's clipboard.
 class WindowClipboard : public ui::Clipboard {
 public:
@@ -136,6 +139,8 @@ struct AppShell::State {
     bool paused = false;
     bool running = true;
     bool textInput = false;
+    // Presses that began on a layer above the interface (the web view): the interface never sees them.
+    std::set<int> pressesAbove;
     std::chrono::steady_clock::time_point nextFrame = std::chrono::steady_clock::now();
 
     explicit State(const ShellSettings& shellSettings)
@@ -212,7 +217,7 @@ struct AppShell::State {
         }
         interfaceObject = engine::GameObject::create("Interface");
         engine::dontDestroyOnLoad(*interfaceObject);
-        interfaceObject->addComponent<engine::OverlayCanvas>()->sortingOrder = 1000;
+        interfaceObject->addComponent<engine::OverlayCanvas>()->sortingOrder = kInterfaceSortingOrder;
         auto image = interfaceObject->addComponent<engine::OverlayImage>();
         image->material = std::make_shared<engine::Material>(shader);
         image->raycastTarget = false;
@@ -258,14 +263,28 @@ struct AppShell::State {
         return {(x - placement.left) * scale, placement.height - (y - placement.top) * scale};
     }
 
+    static bool aboveInterface(engine::Vector2 point) {
+        const auto image = engine::overlay_input::hit(point);
+        if (!image)
+            return false;
+        const auto canvas = image->transform().root().gameObject().getComponent<engine::OverlayCanvas>();
+        return canvas && canvas->sortingOrder > kInterfaceSortingOrder;
+    }
+
     void pointer(ui::PointerPhase phase, int pointerId, float x, float y) {
-        interface.dispatch(
-            ui::PointerEvent{.phase = phase,
-                             .pointer = pointerId,
-                             .position = logical(x, y),
-                             .kind = pointerId == 0 ? ui::PointerKind::Mouse : ui::PointerKind::Touch,
-                             .time = clock::sinceStart()});
         const auto point = screenPoint(x, y);
+        if (phase == ui::PointerPhase::Down && aboveInterface(point))
+            pressesAbove.insert(pointerId);
+        const bool above = pressesAbove.count(pointerId) > 0;
+        if (phase == ui::PointerPhase::Up)
+            pressesAbove.erase(pointerId);
+        if (!above)
+            interface.dispatch(
+                ui::PointerEvent{.phase = phase,
+                                 .pointer = pointerId,
+                                 .position = logical(x, y),
+                                 .kind = pointerId == 0 ? ui::PointerKind::Mouse : ui::PointerKind::Touch,
+                                 .time = clock::sinceStart()});
         if (phase == ui::PointerPhase::Down)
             engine::overlay_input::pointerDown(point, pointerId);
         if (phase == ui::PointerPhase::Move)
@@ -294,6 +313,11 @@ struct AppShell::State {
                     pointer(ui::PointerPhase::Up, each.pointer, each.x, each.y);
                 } else if constexpr (std::is_same_v<T, host::event::Wheel>) {
                     // A notch scrolls about three lines.
+                    const auto point = screenPoint(each.x, each.y);
+                    const auto ratio = static_cast<float>(settings.pixelRatio);
+                    if (aboveInterface(point) &&
+                        engine::overlay_input::scroll(point, {-each.dx * 48 * ratio, -each.dy * 48 * ratio}))
+                        return;
                     interface.dispatch(ui::PointerEvent{.phase = ui::PointerPhase::Scroll,
                                                         .position = logical(each.x, each.y),
                                                         .scrollDelta = {-each.dx * 48, -each.dy * 48},

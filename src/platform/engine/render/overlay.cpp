@@ -188,6 +188,17 @@ void pointerUp(Vector2 position, int pointerId) {
         dynamic_cast<PointerClickHandler*>(handler.get())->onPointerClick(event);
 }
 
+bool scroll(Vector2 position, Vector2 delta) {
+    const auto image = hit(position);
+    if (!image)
+        return false;
+    const auto handler = findHandler<ScrollHandler>(&image->gameObject());
+    if (!handler)
+        return false;
+    dynamic_cast<ScrollHandler*>(handler.get())->onScroll({position, delta, position, 0, {}});
+    return true;
+}
+
 } // namespace overlay_input
 
 std::optional<Vector3> screenPointToWorldPointInRectangle(const Transform& rectangle, Vector2 screenPoint,

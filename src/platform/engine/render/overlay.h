@@ -54,6 +54,13 @@ public:
     virtual void onEndDrag(const PointerEvent& event) { (void)event; }
 };
 
+// The mouse wheel over an image: `delta` is how far to scroll in pixels, +y toward the end.
+class ScrollHandler {
+public:
+    virtual ~ScrollHandler() = default;
+    virtual void onScroll(const PointerEvent& event) = 0;
+};
+
 // Marks the root of an overlay tree; disabling it hides the whole tree and its taps.
 class OverlayCanvas final : public Cloneable<OverlayCanvas> {
 public:
@@ -92,6 +99,8 @@ inline constexpr float kDragThreshold = 10;
 void pointerDown(Vector2 position, int pointerId = 0);
 void pointerMove(Vector2 position, int pointerId = 0);
 void pointerUp(Vector2 position, int pointerId = 0);
+// Hands the wheel to the top-most image under the point; false when none of its handlers took it.
+bool scroll(Vector2 position, Vector2 delta);
 // The top-most raycast-target image under the point.
 Ref<OverlayImage> hit(Vector2 position);
 
