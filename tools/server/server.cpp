@@ -10,6 +10,7 @@
 
 #include "accounts.h"
 #include "catalogue.h"
+#include "legal_pages.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/base/promise.h"
@@ -100,11 +101,6 @@ const char* pictureType(const std::filesystem::path& file) {
     if (extension == ".json")
         return "application/json";
     return "application/octet-stream";
-}
-
-std::string page(const std::string& title, const std::string& body) {
-    return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" + title +
-           "</title></head><body><h1>" + title + "</h1>" + body + "</body></html>";
 }
 
 // The data folder holds password hashes and sessions: its owner alone may enter it.
@@ -413,14 +409,10 @@ struct Server::State {
             serveFile(catalogue.previewFile(request.matches[1].str()), response);
         });
         http.Get("/useragreement/", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(
-                page("用户协议", "<p>本服务为本地测试服务，仅在本机运行，不收集任何个人信息。</p>"),
-                "text/html; charset=utf-8");
+            response.set_content(userAgreementPage(), "text/html; charset=utf-8");
         });
         http.Get("/privacy/", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(
-                page("隐私政策", "<p>账号与预设只保存在本机的数据文件夹中，不会发送到其他地方。</p>"),
-                "text/html; charset=utf-8");
+            response.set_content(privacyPolicyPage(), "text/html; charset=utf-8");
         });
     }
 
