@@ -11,8 +11,12 @@
 #include "platform/engine/application.h"
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/frame_time.h"
+#include "platform/engine/render/overlay.h"
+#include "platform/engine/scene/game_object.h"
 #include "platform/engine/screen.h"
+#include "platform/host/web_view.h"
 #include "platform/ui/box.h"
+#include "platform/ui/gesture_detector.h"
 #include "platform/ui/text_editing.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
@@ -28,6 +32,17 @@ void press(SDL_Keycode key) {
     event.type = SDL_KEYDOWN;
     event.key.keysym.sym = key;
     SDL_PushEvent(&event);
+}
+
+void click(int x, int y) {
+    for (const auto type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = x;
+        event.button.y = y;
+        SDL_PushEvent(&event);
+    }
 }
 
 void windowEvent(SDL_WindowEventID what) {
@@ -118,6 +133,29 @@ TEST_F(ShellTest, TheInputMethodIsOnWhileATextFieldHasTheFocus) {
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(shell_->frame());
     EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST_F(ShellTest, TheWebViewTakesTheFingerInsideItsFrameOnly) {
+    int interfaceTaps = 0;
+    shell_->setInterface(ui::GestureDetector{.onTap = [&] { ++interfaceTaps; },
+                                             .behavior = ui::HitTestBehavior::Opaque,
+                                             .child = ui::SizedBox{.width = 200, .height = 400}});
+    auto holder = engine::GameObject::create("Holder");
+    auto view = holder->addComponent<host::WebView>();
+    view->setFrame({0, 100, 200, 200});
+    view->show();
+    ASSERT_TRUE(shell_->frame());
+
+    click(50, 50);
+    ASSERT_TRUE(shell_->frame());
+    EXPECT_EQ(interfaceTaps, 1);
+    click(50, 150);
+    ASSERT_TRUE(shell_->frame());
+    EXPECT_EQ(interfaceTaps, 1) << "the web view lies over the interface there";
+    view->hide();
+    click(50, 150);
+    ASSERT_TRUE(shell_->frame());
+    EXPECT_EQ(interfaceTaps, 2) << "hidden, it takes nothing";
 }
 
 TEST_F(ShellTest, ClosingTheWindowEndsTheLoop) {
