@@ -12,6 +12,7 @@
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/frame_time.h"
 #include "platform/engine/render/overlay.h"
+#include "platform/engine/render/render_device.h"
 #include "platform/engine/scene/game_object.h"
 #include "platform/engine/screen.h"
 #include "platform/host/web_view.h"
@@ -152,6 +153,23 @@ TEST_F(ShellTest, TheWebViewTakesTheFingerInsideItsFrameOnly) {
     click(50, 150);
     ASSERT_TRUE(shell_->frame());
     EXPECT_EQ(interfaceTaps, 1) << "the web view lies over the interface there";
+
+    // Drawn upright in its frame: the error page's white, its heading near the top.
+    view->load("ftp://nowhere/");
+    ASSERT_TRUE(shell_->frame());
+    const auto screen = engine::frame_loop::renderDevice()->readScreen();
+    const auto at = [&](int x, int y) { return screen.at(x, screen.height - 1 - y); };
+    EXPECT_EQ(at(100, 110).r, 255);
+    EXPECT_NE(at(100, 90).r, 255) << "the interface above the frame";
+    int firstDarkRow = -1;
+    for (int y = 100; y < 300 && firstDarkRow < 0; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (at(x, y).r < 128) {
+                firstDarkRow = y;
+                break;
+            }
+    EXPECT_GT(firstDarkRow, 190);
+    EXPECT_LT(firstDarkRow, 230);
     view->hide();
     click(50, 150);
     ASSERT_TRUE(shell_->frame());
