@@ -71,6 +71,17 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
+// A long address may wrap after any of its separators.
+std::string breakable(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '/' || c == '.' || c == '?' || c == '&' || c == '=' || c == '-' || c == '_')
+            out += "\u200B";
+    }
+    return out;
+}
+
 std::string errorPage(const std::string& reason, const std::string& url) {
     return R"(<!DOCTYPE html><html><head><title>网页无法打开</title><style>
 body { margin: 0; padding: 96px 32px 32px; background: #ffffff; color: #333333; text-align: center; }
@@ -78,7 +89,7 @@ h1 { font-size: 20px; font-weight: bold; margin: 0 0 16px; color: #222222; }
 p { font-size: 15px; line-height: 1.6; margin: 0 0 12px; }
 .address { font-size: 12px; color: #999999; }
 </style></head><body><h1>网页无法打开</h1><p>)" +
-           escaped(reason) + R"(</p><p class="address">)" + escaped(url) + "</p></body></html>";
+           escaped(reason) + R"(</p><p class="address">)" + escaped(breakable(url)) + "</p></body></html>";
 }
 
 std::string plainTextPage(const std::string& text) {
@@ -385,7 +396,11 @@ struct WebView::State {
             needsLayout = false;
             needsDraw = true;
             if (page && width > 0 && height > 0) {
-                page->layout(viewportWidth(), viewportHeight());
+                try {
+                    page->layout(viewportWidth(), viewportHeight());
+                } catch (const std::exception& error) {
+                    return broken(error);
+                }
                 scroll = std::clamp(scroll, 0.0, range());
             }
         }
@@ -402,18 +417,36 @@ struct WebView::State {
             cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, width, height, width * 4);
         cairo_t* cairo = cairo_create(surface);
         cairo_scale(cairo, pixelScale(), pixelScale());
+        cairo_set_source_rgb(cairo, 1, 1, 1);
+        cairo_paint(cairo);
+        drawn.clear();
+        std::optional<std::string> failed;
         if (page) {
-            page->draw(cairo, scroll);
-            drawn = page->drawnTexts();
-        } else {
-            cairo_set_source_rgb(cairo, 1, 1, 1);
-            cairo_paint(cairo);
-            drawn.clear();
+            try {
+                page->draw(cairo, scroll);
+                drawn = page->drawnTexts();
+            } catch (const std::exception& error) {
+                failed = error.what();
+            }
         }
         cairo_destroy(cairo);
         cairo_surface_flush(surface);
         cairo_surface_destroy(surface);
+        if (failed)
+            return broken(std::runtime_error(*failed));
         upload();
+    }
+
+    // The engine failed on the page: its error page takes its place.
+    void broken(const std::exception& error) {
+        log::warning(std::string("web view: the page cannot be shown: ") + error.what());
+        if (!failure.empty()) {
+            page.reset();
+            needsDraw = true;
+        } else {
+            showError("页面内容有误，无法显示。");
+        }
+        refresh();
     }
 
     void upload() {

@@ -77,17 +77,18 @@ protected:
         return until([&] { return !view->loading(); });
     }
 
-    Pixel pixel(double x, double y) const {
-        const auto picture = view->picture();
+    static Pixel pixel(const WebViewPicture& picture, double x, double y) {
         const auto at = (static_cast<std::size_t>(y) * picture.width + static_cast<std::size_t>(x)) * 4;
         return {picture.pixels.at(at + 2), picture.pixels.at(at + 1), picture.pixels.at(at)};
     }
+    Pixel pixel(double x, double y) const { return pixel(view->picture(), x, y); }
     // The darkest pixel of a rectangle of the view, as a sum of its channels.
     int darkest(const WebViewFrame& rect) const {
+        const auto picture = view->picture();
         int darkest = 255 * 3;
         for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.height); ++y)
             for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.width); ++x) {
-                const Pixel p = pixel(x, y);
+                const Pixel p = pixel(picture, x, y);
                 darkest = std::min(darkest, p.red + p.green + p.blue);
             }
         return darkest;
@@ -163,9 +164,10 @@ TEST_F(WebViewTest, DrawsThePageWithItsStyleSheetAndPicture) {
     EXPECT_NEAR(heading->x, 40, 2);
     EXPECT_GT(heading->height, 50) << "30 page pixels, and more with the line";
     bool red = false;
+    const auto shown = view->picture();
     for (int y = static_cast<int>(heading->y); y < heading->y + heading->height && !red; ++y)
         for (int x = static_cast<int>(heading->x); x < heading->x + heading->width && !red; ++x) {
-            const Pixel p = pixel(x, y);
+            const Pixel p = pixel(shown, x, y);
             red = p.red > 150 && p.green < 80 && p.blue < 80;
         }
     EXPECT_TRUE(red);
@@ -318,8 +320,9 @@ TEST_F(WebViewTest, APageThatDoesNotComeShowsTheErrorPage) {
         ASSERT_TRUE(heading) << each.url;
         EXPECT_LT(darkest(*heading), 200);
         EXPECT_TRUE(view->findText(each.reason));
+        if (&each == &cases[0])
+            screenshot("web_view_error");
     }
-    screenshot("web_view_error");
 }
 
 TEST_F(WebViewTest, BrokenAndOddPagesShowWhatTheyCan) {

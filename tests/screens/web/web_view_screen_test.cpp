@@ -217,7 +217,9 @@ TEST_F(WebViewScreenTest, APageAboveHidesTheWebViewAndAPopClosesIt) {
     openAgreement(tester);
     ASSERT_TRUE(view());
     EXPECT_TRUE(view()->visible());
-    EXPECT_TRUE(view()->loading());
+    EXPECT_EQ(view()->url(), core::Config::TermsOfService());
+    ASSERT_TRUE(loaded());
+    EXPECT_TRUE(view()->findText("Zuvio 用户协议"));
 }
 
 TEST_F(WebViewScreenTest, APageOpenedWhileTheLastOneLeavesKeepsItsWebView) {
