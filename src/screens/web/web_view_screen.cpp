@@ -165,40 +165,35 @@ ui::Widget WebViewScreen::State::build(ui::BuildContext& context) {
         const double top = kBarHeight * ratio;
         view->setFrame({.x = 0, .y = top, .width = screenWidth, .height = std::trunc(screenHeight - top)});
     }
-    // The alignment box fills the bar, so that the line lies along the bar's bottom edge.
     ui::Widget progressLine = progress_ < 1
                                   ? ui::Widget(widgets::CustomProgress{
                                         .value = progress_, .backgroundColor = theme::CColors::White})
                                   : ui::Widget(ui::SizedBox{});
+    // The alignment box fills the bar, so that the line lies along the bar's bottom edge.
+    ui::Widget bar = ui::Container{
+        .child = ui::Stack{
+            .fit = ui::StackFit::Loose,
+            .clipBehavior = ui::Clip::HardEdge,
+            .children = {buildNavigationBar(),
+                         ui::Positioned::fill(
+                             ui::Align{.alignment = ui::Alignment::bottomCenter(), .child = progressLine})},
+        }};
     ui::Widget below = ui::Center{
         .child = ui::Text{.data = onClose_ ? "正在关闭..." : "", .style = theme::CTextStyle::PXLarge}};
     if (widget().landscape)
         below = ui::Container{.color = theme::CColors::Black, .child = below};
+    ui::Widget column = ui::Column{
+        .mainAxisAlignment = ui::MainAxisAlignment::Start,
+        .crossAxisAlignment = ui::CrossAxisAlignment::Center,
+        .children = {bar, ui::Expanded{.flex = 1, .child = below}},
+    };
     return ui::Container{
         .color = theme::CColors::White,
         .child =
             widgets::CustomSafeArea{
                 .top = true,
                 .bottom = false,
-                .child =
-                    ui::Container{
-                        .color = theme::CColors::Background,
-                        .child =
-                            ui::Column{
-                                .mainAxisAlignment = ui::MainAxisAlignment::Start,
-                                .crossAxisAlignment = ui::CrossAxisAlignment::Center,
-                                .children =
-                                    {
-                                        ui::Container{.child =
-                                                          ui::Stack{
-                                                              .fit = ui::StackFit::Loose,
-                                                              .clipBehavior = ui::Clip::HardEdge,
-                                                              .children = {buildNavigationBar(), ui::Positioned::fill(ui::Align{.alignment = ui::Alignment::bottomCenter(),
-                                                                                                                                .child = progressLine})}}},
-                                        ui::Expanded{.flex = 1, .child = below},
-                                    },
-                            },
-                    },
+                .child = ui::Container{.color = theme::CColors::Background, .child = column},
             },
     };
 }
