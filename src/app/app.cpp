@@ -27,6 +27,7 @@
 #include "screens/setting/secondary_page_scene.h"
 #include "widgets/dialogs/app_dialogs.h"
 #include "widgets/video/video_player_manager.h"
+#include "widgets/web/web_view_manager.h"
 
 namespace pelmora::app {
 namespace {
@@ -109,10 +110,11 @@ App::App(const Options& options) : options_(options) {
     scene::loadContentCatalogue("http://catalogue.pelmora/addressable/content_catalog.json",
                                 folders.persistentData / "content_catalog.json");
     screens::useSecondaryPageScene(std::make_shared<PagesOverScene>());
-    // The root panel's object, which holds the video player's components.
+    // The root panel's object, which holds the video player's components and the web view.
     auto panel = engine::GameObject::create("AppPanel");
     engine::dontDestroyOnLoad(*panel);
     widgets::VideoPlayerManager::instance().initPlayer(panel);
+    widgets::WebViewManager::instance().initWebView(panel);
     shell_->setInterface(screens::makeAppRoot({.routes = screens::appRoutes()}));
 }
 

@@ -1,7 +1,7 @@
-// What the secondary pages (settings, about, the account pages, the album and the video preview)
-// do to the 3D view behind them: blur it and hide the floating camera preview while they are open,
-// hold the phone upright, and rebuild the avatar when a setting that shapes it has changed. The app
-// gives the scene's side once; without it the pages leave the scene alone.
+// What the secondary pages (settings, about, the account pages, the album, the video preview and
+// the web page) do to the 3D view behind them: blur it and hide the floating camera preview while
+// they are open, hold the phone upright, and rebuild the avatar when a setting that shapes it has
+// changed. The app gives the scene's side once; without it the pages leave the scene alone.
 #pragma once
 
 #include <memory>

@@ -35,11 +35,7 @@ bool inEditor() {
 } // namespace
 
 void WebViewScreen::State::initState() {
-    if (auto* scene = secondaryPageScene()) {
-        scene->openGaussianFilter();
-        scene->hidePreview();
-        scene->holdPortrait();
-    }
+    enterSecondaryPage();
     if (!inEditor()) {
         webViewObject_ = WebViewManager::instance().getWebView();
         if (auto* view = webViewObject_.get()) {
@@ -112,19 +108,14 @@ void WebViewScreen::State::dispose() {
     }
     hideWebView();
     destroyWebView();
-    auto* scene = secondaryPageScene();
-    if (widget().landscape && scene)
+    if (auto* scene = secondaryPageScene(); scene && widget().landscape)
         scene->holdPortrait();
     if (widget().isFullScreen())
         engine::Screen::setFullScreen(false);
     if (subscribed_)
         AppRouter::routeObserve()->unsubscribe(*this);
     subscribed_ = false;
-    if (scene) {
-        scene->closeGaussianFilter();
-        scene->showPreview();
-        scene->followDevice();
-    }
+    leaveSecondaryPage();
 }
 
 void WebViewScreen::State::startProgress() {

@@ -1,7 +1,6 @@
 #include "widgets/web/web_view_manager.h"
 
-#include "platform/base/log.h"
-#include "platform/engine/scene/objects.h"
+#include <utility>
 
 namespace pelmora::widgets {
 
@@ -10,24 +9,16 @@ WebViewManager& WebViewManager::instance() {
     return manager;
 }
 
-void WebViewManager::initWebView(engine::GameObject& object) {
-    gameObject = engine::Ref<engine::GameObject>(&object);
+void WebViewManager::initWebView(engine::Ref<engine::GameObject> gameObject) {
+    holder_.hold(std::move(gameObject));
 }
 
 engine::Ref<host::WebView> WebViewManager::getWebView() {
-    if (!gameObject) {
-        log::error("WebViewManager: no scene object to carry the web view");
-        return {};
-    }
-    webView = gameObject->getComponent<host::WebView>();
-    if (!webView)
-        webView = gameObject->addComponent<host::WebView>();
-    return webView;
+    return holder_.obtain(webView);
 }
 
 void WebViewManager::destroyWebView() {
-    if (auto* view = instance().webView.get())
-        engine::destroy(*view);
+    ComponentHolder::release(instance().webView);
 }
 
 } // namespace pelmora::widgets

@@ -1,12 +1,13 @@
-// The holder of the in-app web view: the scene object that carries the one web view component of
-// the app, which the web page takes and gives back. The root panel hands it its scene object at
-// start-up; the component is added on first use and destroyed when the page closes.
+// The holder of the app's one in-app web view component, on the scene object that the root panel
+// hands over at start-up. The web page takes it when it opens and destroys it when it closes; the
+// next page gets a new one.
 //
 // Main thread only.
 #pragma once
 
 #include "platform/engine/scene/game_object.h"
 #include "platform/host/web_view.h"
+#include "widgets/video/component_holder.h"
 
 namespace pelmora::widgets {
 
@@ -14,14 +15,19 @@ class WebViewManager {
 public:
     static WebViewManager& instance();
 
-    engine::Ref<engine::GameObject> gameObject;
+    // Called once at start-up, before any web page opens.
+    void initWebView(engine::Ref<engine::GameObject> gameObject);
+    const engine::Ref<engine::GameObject>& gameObject() const { return holder_.gameObject(); }
+
+    // The object's component, added when it has none. Throws std::logic_error before initWebView.
+    engine::Ref<host::WebView> getWebView();
+    // Destroys the component that getWebView gave; harmless once it has gone.
+    static void destroyWebView();
+
     engine::Ref<host::WebView> webView;
 
-    void initWebView(engine::GameObject& object);
-    // The object's web view, added when it has none; an empty handle, logged, before initWebView.
-    engine::Ref<host::WebView> getWebView();
-    // Destroys the component held; harmless when it has gone already.
-    static void destroyWebView();
+private:
+    ComponentHolder holder_;
 };
 
 } // namespace pelmora::widgets

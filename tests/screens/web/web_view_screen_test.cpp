@@ -65,7 +65,7 @@ protected:
         core::StoreProvider::configure(services);
         useSecondaryPageScene(pageScene);
         panel = engine::GameObject::create("Panel");
-        WebViewManager::instance().initWebView(*panel);
+        WebViewManager::instance().initWebView(panel);
     }
     ~WebViewScreenTest() override {
         useSecondaryPageScene(nullptr);
