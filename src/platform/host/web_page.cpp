@@ -11,8 +11,6 @@
 #include <map>
 #include <set>
 
-#include "platform/base/log.h"
-
 namespace pelmora::host::detail {
 namespace {
 
@@ -220,6 +218,8 @@ std::optional<std::string> webAddress(const std::string& address) {
         return std::nullopt;
     return parsed.string();
 }
+
+namespace {
 
 // The drawing side that the HTML engine calls back.
 class Container final : public litehtml::document_container {
@@ -648,6 +648,8 @@ private:
     std::map<litehtml::uint_ptr, std::unique_ptr<Font>> fonts_;
     std::vector<std::pair<litehtml::position, litehtml::border_radiuses>> clips_;
 };
+
+} // namespace
 
 struct WebPage::State {
     std::string html;

@@ -7,13 +7,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 
 #include "platform/base/clock.h"
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/render/overlay.h"
-#include "platform/engine/render/texture.h"
 #include "platform/engine/scene/game_object.h"
 #include "platform/engine/scene/objects.h"
 #include "platform/engine/screen.h"
