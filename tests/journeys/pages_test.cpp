@@ -3,6 +3,7 @@
 #include "platform/engine/screen.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/text.h"
+#include "widgets/web/web_view_manager.h"
 
 namespace pelmora::journeys {
 namespace {
@@ -24,6 +25,27 @@ TEST_F(Journey, SettingsAboutTheBackButtonTheBackSwipeAndTurningThePhone) {
     tap(text("关于我们"));
     ASSERT_TRUE(waitToShow(text("服务条款")));
     screenshot("about");
+
+    // Both web pages, drawn over the interface, and back to the about page.
+    for (const auto& [link, title] :
+         {std::pair{"服务条款", "Zuvio 用户协议"}, std::pair{"隐私政策", "Zuvio 隐私政策"}}) {
+        tap(text(link));
+        EXPECT_TRUE(waitFor(
+            [&] {
+                auto view = widgets::WebViewManager::instance().getWebView();
+                return view && view->visible() && !view->loading() && view->findText(title);
+            },
+            10, std::string("the page ") + title));
+        seconds(0.6);
+        screenshot(link);
+        back();
+        EXPECT_TRUE(waitFor(
+            [&] {
+                auto view = widgets::WebViewManager::instance().getWebView();
+                return (!view || !view->visible()) && shows(text("服务条款"));
+            },
+            5, "the about page again"));
+    }
     back();
     EXPECT_TRUE(waitFor([&] { return !shows(text("服务条款")) && shows(text("设置")); }, 5,
                         "the about page closing"));

@@ -2,7 +2,6 @@
 
 #include "platform/base/device_profile.h"
 #include "platform/engine/screen.h"
-#include "platform/ui/box.h"
 #include "scene/version_manager.h"
 #include "screens/album/album_screen_connector.h"
 #include "screens/login/login_screen.h"
@@ -10,6 +9,7 @@
 #include "screens/login/reg_screen_connector.h"
 #include "screens/main/main_screen_connector.h"
 #include "screens/setting/setting_screen_connector.h"
+#include "screens/web/web_view_screen.h"
 #include "widgets/dialogs/custom_toast.h"
 #include "widgets/global_context.h"
 
@@ -104,7 +104,10 @@ ui::Widget pageFor(const core::Page& page) {
             } else if constexpr (std::is_same_v<T, core::RegisterPage>) {
                 return RegScreenConnector{.loginParameter = each.loginParameter};
             } else {
-                return ui::SizedBox{};
+                return WebViewScreen{.url = each.url,
+                                     .landscape = each.landscape,
+                                     .fullScreen = each.fullScreen,
+                                     .showOpenInBrowser = each.showOpenInBrowser};
             }
         },
         page);
