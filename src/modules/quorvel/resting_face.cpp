@@ -20,8 +20,8 @@ struct Learning {
 // In each measure's own unit: a share for the eye openings, millimetres for the rest. The narrow side
 // of each is the direction in which the face moves for an expression.
 constexpr std::array<Learning, kFeatureCount> kLearning{{
-    {0.06f, 0.05f, 0.08f, 0.65f}, // EyeOpeningLeft: blinks and winks close it
-    {0.06f, 0.05f, 0.08f, 0.65f}, // EyeOpeningRight
+    {0.06f, 0.05f, 0.08f, 0.75f}, // EyeOpeningLeft: blinks and winks close it
+    {0.06f, 0.05f, 0.08f, 0.75f}, // EyeOpeningRight
     {4.0f, 3.0f, 0.8f, 0.4f},     // LowerLidLeft: squints and smiles raise it
     {4.0f, 3.0f, 0.8f, 0.4f},     // LowerLidRight
     {6.0f, 1.5f, 1.5f, 0.5f},     // BrowOuterLeft
@@ -34,7 +34,7 @@ constexpr std::array<Learning, kFeatureCount> kLearning{{
     {5.0f, 3.0f, 1.5f, 0.5f},     // CornerOutLeft
     {5.0f, 3.0f, 1.5f, 0.5f},     // CornerOutRight
     {4.0f, 1.5f, 1.5f, 0.5f},     // MouthSideways
-    {10.0f, 1.5f, 1.5f, 0.7f},    // MouthHeight: speech lowers it
+    {10.0f, 1.5f, 1.5f, 0.8f},    // MouthHeight: speech lowers it
     {16.0f, 1.5f, 3.0f, 0.8f},    // JawHeight: speech lowers it
     {4.0f, 1.5f, 1.5f, 0.5f},     // ChinSideways
     {10.0f, 1.5f, 1.5f, 0.5f},    // ChinForward
@@ -62,12 +62,12 @@ constexpr std::uint64_t kRelearnAfter = 15'000'000;
 // After settling, a resting value moves by no more than this share of its window a sample: across
 // the window in half a minute.
 constexpr float kDriftPerSample = 1.0f / 450;
-// In the first moments every measure counts: a face mostly rests while it is first seen.
+// In the first moments every measure counts, expressions too; the ranks keep those from the rest.
 constexpr std::uint64_t kSettling = 2'000'000;
 
 float quantile(std::vector<float> values, float share) {
-    const auto at = values.begin() + static_cast<std::ptrdiff_t>(
-                                          std::lround(share * static_cast<float>(values.size() - 1)));
+    const auto at = values.begin() +
+                    static_cast<std::ptrdiff_t>(std::lround(share * static_cast<float>(values.size() - 1)));
     std::nth_element(values.begin(), at, values.end());
     return *at;
 }

@@ -194,13 +194,56 @@ TEST_F(SolverTest, ATurningHeadIsFollowedWithoutLag) {
     EXPECT_NEAR(testing::anglesOf(tracker_->headPose()).x(), 15, 2.5);
 }
 
-TEST_F(SolverTest, AHeldSmileOrShutEyesAreNotLearnedAsTheRestingFace) {
+// Someone who talks from the moment the face is found: the mouth is open most of the time, and
+// only briefly shut between words.
+TEST_F(SolverTest, SpeechFromTheFirstFrameOpensTheMouthToTheLast) {
+    constexpr std::array kSyllables{0.6f, 0.9f, 0.0f, 0.4f, 0.7f, 0.0f, 0.8f, 0.3f};
+    constexpr int kHeld = 5; // frames
+    const auto pose = testing::headPose(5, 0, 0);
+    for (int frame = 0; frame < 450; frame += kHeld) {
+        const float amount = kSyllables[(frame / kHeld) % kSyllables.size()];
+        HeadShape talking = face_->neutral();
+        SyntheticFace::openJaw(talking, amount);
+        show(talking, pose, kHeld);
+        if (frame < 15) {
+            continue;
+        }
+        SCOPED_TRACE(::testing::Message() << "at " << frame << " frames, the mouth " << amount << " open");
+        if (amount == 0.9f) {
+            EXPECT_GT(weight("JawOpen"), 0.45f);
+        } else if (amount == 0.0f) {
+            EXPECT_LT(weight("JawOpen"), 0.1f);
+            EXPECT_LT(weight("MouthUp"), 0.3f);
+            EXPECT_LT(weight("LipsLowerDown_L"), 0.1f);
+        }
+    }
+}
+
+// Tracked lids seldom meet: this wink leaves nearly half of the lid gap.
+TEST_F(SolverTest, AWinkInTheFirstMomentsReadsAsOneLater) {
+    const auto pose = testing::headPose(-5, 0, 0);
+    show(face_->neutral(), pose, 9);
+    HeadShape winking = face_->neutral();
+    SyntheticFace::closeEye(winking, true, 0.58f);
+    show(winking, pose, 18);
+    const float early = weight("EyeBlink_L");
+    EXPECT_LT(weight("EyeBlink_R"), 0.1f);
+    show(face_->neutral(), pose, 120);
+    EXPECT_LT(weight("EyeBlink_L"), 0.05f);
+    show(winking, pose, 15);
+    EXPECT_GT(early, 0.8f);
+    EXPECT_NEAR(early, weight("EyeBlink_L"), 0.1f);
+}
+
+TEST_F(SolverTest, AHeldSmileShutEyesOrOpenMouthAreNotLearnedAsTheRestingFace) {
     for (const auto& [name, make] : {std::pair<const char*, std::function<void(HeadShape&)>>{
                                          "MouthSmile_L", [](HeadShape& s) { SyntheticFace::smile(s, 1); }},
-                                     {"EyeBlink_L", [](HeadShape& s) {
+                                     {"EyeBlink_L",
+                                      [](HeadShape& s) {
                                           SyntheticFace::closeEye(s, true, 1);
                                           SyntheticFace::closeEye(s, false, 1);
-                                      }}}) {
+                                      }},
+                                     {"JawOpen", [](HeadShape& s) { SyntheticFace::openJaw(s, 1); }}}) {
         SCOPED_TRACE(name);
         tracker_.emplace(face_->model);
         time_ = 0;
