@@ -146,6 +146,40 @@ TEST_F(SolverTest, ExpressionsGiveTheirShapesWhicheverWayTheHeadTurns) {
     }
 }
 
+// The network places a face's points in the picture as if each lay at the face's distance; only its
+// depths tell them apart, and those are poor. Seen off the picture's centre, as a phone held above a
+// face sees it, a turned head must still show no sideways jaw or mouth.
+TEST_F(SolverTest, TurningTheHeadOffThePicturesCentreMovesTheJawNoWay) {
+    const auto showTurned = [&](float yaw, int frames) {
+        const auto pose = testing::headPose(yaw, 0, 0, {90, -70, 420});
+        const auto pinhole = camera_.pinhole();
+        const float distance = pose.translation.z();
+        std::vector<std::array<float, 3>> landmarks;
+        for (const auto& point : face_->neutral()) {
+            const Eigen::Vector3f p = pose * point;
+            landmarks.push_back({pinhole.centerX + pinhole.focalLength * p.x() / distance,
+                                 pinhole.centerY - pinhole.focalLength * p.y() / distance,
+                                 (p.z() - distance) * pinhole.focalLength / distance});
+        }
+        for (int i = 0; i < frames; ++i) {
+            tracker_->update(landmarks, pinhole, time_);
+            time_ += kFrame;
+        }
+    };
+    for (const float yaw : {17.0f, -17.0f}) {
+        SCOPED_TRACE(::testing::Message() << "yaw " << yaw);
+        tracker_.emplace(face_->model);
+        showTurned(0, 75);
+        for (int step = 1; step <= 15; ++step) {
+            showTurned(yaw * static_cast<float>(step) / 15, 1);
+        }
+        showTurned(yaw, 30);
+        for (const auto name : {"JawLeft", "JawRight", "MouthLeft", "MouthRight"}) {
+            EXPECT_LT(weight(name), 0.1f) << name;
+        }
+    }
+}
+
 TEST_F(SolverTest, AStillFaceWithNoisyLandmarksStaysStill) {
     std::mt19937 random(7);
     std::normal_distribution<float> noise(0, 0.4f);
