@@ -18,7 +18,8 @@ struct Learning {
 };
 
 // In each measure's own unit: a share for the eye openings, millimetres for the rest. The narrow side
-// of each is the direction in which the face moves for an expression.
+// of each is the direction in which the face moves for an expression. The canonical face's mouth is
+// a little open, so people's resting jaws and lower lips lie far above its.
 constexpr std::array<Learning, kFeatureCount> kLearning{{
     {0.06f, 0.05f, 0.08f, 0.75f}, // EyeOpeningLeft: blinks and winks close it
     {0.06f, 0.05f, 0.08f, 0.75f}, // EyeOpeningRight
