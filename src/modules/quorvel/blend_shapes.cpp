@@ -43,8 +43,8 @@ constexpr float kNoseWingLift = 2.5f;
 constexpr float kEyeballRadius = 11.0f;
 constexpr float kGazeSideways = 25.0f * std::numbers::pi_v<float> / 180;
 constexpr float kGazeUpDown = 20.0f * std::numbers::pi_v<float> / 180;
-// Opening the jaw pulls the mouth corners down by about half the chin's drop.
-constexpr float kCornerFollowsJaw = 0.5f;
+// Opening the jaw pulls the mouth corners down by about a third of the jaw's drop.
+constexpr float kCornerFollowsJaw = 0.3f;
 
 float angleOf(float offset) {
     return std::asin(std::clamp(offset / kEyeballRadius, -1.0f, 1.0f));
@@ -74,8 +74,8 @@ BlendShapeWeights solveBlendShapes(const FaceFeatures& now, const FaceFeatures& 
     set("BrowsD_L", 0.7f * -change(Feature::BrowInnerLeft) / kBrowLower + 0.3f * squeeze);
     set("BrowsD_R", 0.7f * -change(Feature::BrowInnerRight) / kBrowLower + 0.3f * squeeze);
 
-    const float chinDrop = -change(Feature::ChinHeight);
-    const float jaw = chinDrop / kJawDrop;
+    const float jawDrop = -change(Feature::JawHeight);
+    const float jaw = jawDrop / kJawDrop;
     const float lipGap = change(Feature::LipGap);
     set("JawOpen", jaw);
     set("LipsTogether", std::min(jaw, 1.0f) - lipGap / kJawDrop);
@@ -85,7 +85,7 @@ BlendShapeWeights solveBlendShapes(const FaceFeatures& now, const FaceFeatures& 
 
     const auto corner = [&](Feature height, Feature out, const char* smile, const char* frown,
                             const char* stretch) {
-        const float lift = change(height) + kCornerFollowsJaw * std::max(chinDrop, 0.0f);
+        const float lift = change(height) + kCornerFollowsJaw * std::max(jawDrop, 0.0f);
         const float outwards = change(out);
         set(smile, (lift + 0.4f * outwards) / kCornerLift);
         set(frown, -lift / kCornerDrop);

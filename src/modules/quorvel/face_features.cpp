@@ -95,7 +95,9 @@ FaceFeatures measureFeatures(std::span<const HeadPoint> p) {
         (p[kUpperLipOuter][0] + p[kLowerLipOuter][0] + cornerLeft[0] + cornerRight[0]) / 4;
     f[Feature::MouthHeight] = (p[kUpperLipOuter][1] + p[kLowerLipOuter][1]) / 2;
     f[Feature::MouthWidth] = distance(cornerLeft, cornerRight);
-    f[Feature::ChinHeight] = p[kChin][1];
+    // The tracked chin follows the jaw only part of the way and shifts as the head nods; the lower
+    // lip beside it follows the jaw fully, so the two together read an open mouth far better.
+    f[Feature::JawHeight] = (p[kChin][1] + p[kLowerLipOuter][1]) / 2;
     f[Feature::ChinSideways] = p[kChin][0];
     f[Feature::ChinForward] = p[kChin][2];
     f[Feature::LipGap] = distance(p[kUpperLipInner], p[kLowerLipInner]);

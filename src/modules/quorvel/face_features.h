@@ -27,7 +27,7 @@ enum class Feature : int {
     CornerOutRight,
     MouthSideways, // towards the face's right
     MouthHeight,
-    ChinHeight,
+    JawHeight, // the chin and the middle of the lower lip
     ChinSideways,
     ChinForward,
     LipGap,

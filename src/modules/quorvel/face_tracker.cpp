@@ -114,7 +114,20 @@ void FaceTracker::update(std::span<const std::array<float, 3>> landmarks, const 
     }
 
     placeIrises(metric.points, head);
-    const auto features = measureFeatures(head);
+    auto features = measureFeatures(head);
+    // The network's depths are poor. Scaling each point's offset from the picture's centre by its own
+    // depth turns their errors into sideways shifts that grow as the head turns, so the sideways
+    // measures come from the points scaled by the face's distance alone.
+    const auto flat = liftLandmarks(landmarks, camera, *model_, Perspective::WholeFace);
+    std::vector<HeadPoint> flatHead(flat.points.size());
+    for (std::size_t i = 0; i < flat.points.size(); ++i) {
+        const Eigen::Vector3f p = flat.pose.inverseApplied(flat.points[i]);
+        flatHead[i] = {p.x(), p.y(), p.z()};
+    }
+    const auto flatFeatures = measureFeatures(flatHead);
+    for (const Feature sideways : {Feature::ChinSideways, Feature::MouthSideways}) {
+        features[sideways] = flatFeatures[sideways];
+    }
     for (int k = 0; k < kFeatureCount; ++k) {
         const float unit = isOpening(k) ? kOpeningUnit : kLengthUnit;
         featureNoise_[k].add(features.values[k]);

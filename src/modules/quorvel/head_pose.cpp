@@ -64,14 +64,15 @@ SimilarityFit fitSimilarity(const HeadModel& model, const std::vector<Eigen::Vec
 } // namespace
 
 MetricFace liftLandmarks(std::span<const std::array<float, 3>> landmarks, const PinholeCamera& camera,
-                         const HeadModel& model) {
+                         const HeadModel& model, Perspective perspective) {
     // Each point at depth 1 + z / f times the face's distance; the distance follows from the size.
     std::vector<Eigen::Vector3f> points;
     points.reserve(landmarks.size());
     const float f = camera.focalLength;
     for (const auto& [x, y, z] : landmarks) {
         const float depth = 1 + z / f;
-        points.emplace_back((x - camera.centerX) * depth / f, -(y - camera.centerY) * depth / f, depth);
+        const float spread = perspective == Perspective::EachPoint ? depth : 1;
+        points.emplace_back((x - camera.centerX) * spread / f, -(y - camera.centerY) * spread / f, depth);
     }
     const auto fit = fitSimilarity(model, points);
     const float distance = fit.scale > 0 ? 1 / fit.scale : 1;

@@ -49,7 +49,12 @@ struct MetricFace {
 
 // `landmarks` are x right, y down and z towards the camera negative, in pixels. The face is taken to
 // be of the canonical face's size, which fixes its distance.
+enum class Perspective {
+    EachPoint, // each point where its own depth puts it
+    WholeFace, // every point scaled by the face's distance
+};
+
 MetricFace liftLandmarks(std::span<const std::array<float, 3>> landmarks, const PinholeCamera& camera,
-                         const HeadModel& model);
+                         const HeadModel& model, Perspective perspective = Perspective::EachPoint);
 
 } // namespace pelmora::quorvel

@@ -11,44 +11,49 @@ struct Learning {
     float spread; // how far a person's resting value may lie from the canonical face's
     float below;  // how far under the present resting value a measure still counts as resting
     float above;  // and over it
+    // Where the resting value lies among the samples that count: the share of them below it. A
+    // face that talks or blinks spends much of its time on one side of its rest, so for such a
+    // measure the rest lies towards the other.
+    float rank;
 };
 
 // In each measure's own unit: a share for the eye openings, millimetres for the rest. The narrow side
-// of each is the direction in which the face moves for an expression.
+// of each is the direction in which the face moves for an expression. The canonical face's mouth is
+// a little open, so people's resting jaws and lower lips lie far above its.
 constexpr std::array<Learning, kFeatureCount> kLearning{{
-    {0.06f, 0.05f, 0.08f}, // EyeOpeningLeft
-    {0.06f, 0.05f, 0.08f}, // EyeOpeningRight
-    {4.0f, 3.0f, 0.8f},    // LowerLidLeft
-    {4.0f, 3.0f, 0.8f},    // LowerLidRight
-    {6.0f, 1.5f, 1.5f},    // BrowOuterLeft
-    {6.0f, 1.5f, 1.5f},    // BrowOuterRight
-    {6.0f, 1.5f, 1.5f},    // BrowInnerLeft
-    {6.0f, 1.5f, 1.5f},    // BrowInnerRight
-    {6.0f, 1.5f, 3.0f},    // BrowGap
-    {5.0f, 1.2f, 1.5f},    // CornerHeightLeft
-    {5.0f, 1.2f, 1.5f},    // CornerHeightRight
-    {5.0f, 3.0f, 1.5f},    // CornerOutLeft
-    {5.0f, 3.0f, 1.5f},    // CornerOutRight
-    {4.0f, 1.5f, 1.5f},    // MouthSideways
-    {5.0f, 3.0f, 1.2f},    // MouthHeight
-    {10.0f, 3.0f, 3.0f},   // ChinHeight
-    {4.0f, 1.5f, 1.5f},    // ChinSideways
-    {5.0f, 1.5f, 1.5f},    // ChinForward
-    {4.0f, 3.0f, 1.5f},    // LipGap
-    {4.0f, 2.0f, 1.0f},    // UpperLipLeft
-    {4.0f, 2.0f, 1.0f},    // UpperLipRight
-    {5.0f, 1.5f, 3.0f},    // LowerLipLeft
-    {5.0f, 1.5f, 3.0f},    // LowerLipRight
-    {4.0f, 1.0f, 2.0f},    // UpperLipThickness
-    {4.0f, 1.0f, 2.0f},    // LowerLipThickness
-    {5.0f, 1.5f, 1.5f},    // LipsForward
-    {4.0f, 1.5f, 0.8f},    // NoseWingLeft
-    {4.0f, 1.5f, 0.8f},    // NoseWingRight
-    {10.0f, 2.0f, 2.0f},   // MouthWidth
-    {4.0f, 1.5f, 1.5f},    // IrisSidewaysLeft
-    {4.0f, 1.5f, 1.5f},    // IrisSidewaysRight
-    {4.0f, 1.5f, 1.5f},    // IrisUpLeft
-    {4.0f, 1.5f, 1.5f},    // IrisUpRight
+    {0.06f, 0.05f, 0.08f, 0.75f}, // EyeOpeningLeft: blinks and winks close it
+    {0.06f, 0.05f, 0.08f, 0.75f}, // EyeOpeningRight
+    {4.0f, 3.0f, 0.8f, 0.4f},     // LowerLidLeft: squints and smiles raise it
+    {4.0f, 3.0f, 0.8f, 0.4f},     // LowerLidRight
+    {6.0f, 1.5f, 1.5f, 0.5f},     // BrowOuterLeft
+    {6.0f, 1.5f, 1.5f, 0.5f},     // BrowOuterRight
+    {6.0f, 1.5f, 1.5f, 0.5f},     // BrowInnerLeft
+    {6.0f, 1.5f, 1.5f, 0.5f},     // BrowInnerRight
+    {6.0f, 1.5f, 3.0f, 0.5f},     // BrowGap
+    {5.0f, 1.2f, 1.5f, 0.5f},     // CornerHeightLeft
+    {5.0f, 1.2f, 1.5f, 0.5f},     // CornerHeightRight
+    {5.0f, 3.0f, 1.5f, 0.5f},     // CornerOutLeft
+    {5.0f, 3.0f, 1.5f, 0.5f},     // CornerOutRight
+    {4.0f, 1.5f, 1.5f, 0.5f},     // MouthSideways
+    {10.0f, 1.5f, 1.5f, 0.8f},    // MouthHeight: speech lowers it
+    {16.0f, 1.5f, 3.0f, 0.8f},    // JawHeight: speech lowers it
+    {4.0f, 1.5f, 1.5f, 0.5f},     // ChinSideways
+    {10.0f, 1.5f, 1.5f, 0.5f},    // ChinForward
+    {6.0f, 3.0f, 1.5f, 0.2f},     // LipGap: speech opens it
+    {4.0f, 2.0f, 1.0f, 0.4f},     // UpperLipLeft
+    {4.0f, 2.0f, 1.0f, 0.4f},     // UpperLipRight
+    {8.0f, 1.5f, 3.0f, 0.7f},     // LowerLipLeft: speech lowers it
+    {8.0f, 1.5f, 3.0f, 0.7f},     // LowerLipRight
+    {4.0f, 1.0f, 2.0f, 0.5f},     // UpperLipThickness
+    {4.0f, 1.0f, 2.0f, 0.5f},     // LowerLipThickness
+    {5.0f, 1.5f, 1.5f, 0.5f},     // LipsForward
+    {4.0f, 1.5f, 0.8f, 0.4f},     // NoseWingLeft
+    {4.0f, 1.5f, 0.8f, 0.4f},     // NoseWingRight
+    {10.0f, 2.0f, 2.0f, 0.5f},    // MouthWidth
+    {4.0f, 1.5f, 1.5f, 0.5f},     // IrisSidewaysLeft
+    {4.0f, 1.5f, 1.5f, 0.5f},     // IrisSidewaysRight
+    {4.0f, 1.5f, 1.5f, 0.5f},     // IrisUpLeft
+    {4.0f, 1.5f, 1.5f, 0.5f},     // IrisUpRight
 }};
 
 constexpr std::uint64_t kSampleInterval = 66'000; // microseconds between remembered samples
@@ -58,13 +63,14 @@ constexpr std::uint64_t kRelearnAfter = 15'000'000;
 // After settling, a resting value moves by no more than this share of its window a sample: across
 // the window in half a minute.
 constexpr float kDriftPerSample = 1.0f / 450;
-// In the first moments every measure counts: a face mostly rests while it is first seen.
+// In the first moments every measure counts, expressions too; the ranks keep those from the rest.
 constexpr std::uint64_t kSettling = 2'000'000;
 
-float median(std::vector<float> values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
+float quantile(std::vector<float> values, float share) {
+    const auto at = values.begin() +
+                    static_cast<std::ptrdiff_t>(std::lround(share * static_cast<float>(values.size() - 1)));
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
 }
 
 } // namespace
@@ -86,7 +92,7 @@ void RestingFace::accept(int feature, float value, std::uint64_t timestamp, bool
         history.next = (history.next + 1) % kHistoryLength;
     }
     history.lastAccepted = timestamp;
-    const float target = bounded(feature, median(history.samples));
+    const float target = bounded(feature, quantile(history.samples, kLearning[feature].rank));
     if (settling) {
         resting_.values[feature] = target;
         return;

@@ -1,10 +1,12 @@
 // Learns one person's resting face while they are tracked, with no set-up step.
 //
-// It starts from the first frame, takes the middle of what it sees in the first two seconds, and
-// afterwards follows slow changes. After those two seconds a measure only counts as resting when it
-// lies near the present resting value, so an expression held for a while (a smile, shut eyes) is not
-// learned as the resting face; only one held far longer than any expression is. Resting values stay
-// within a person's range of the canonical face's.
+// It starts from the first frame and afterwards follows slow changes. A face may already talk or
+// blink when it is first seen, so a measure that expressions move one way rests towards the other
+// side of what it shows (the mouth at its most shut, the eyes at their most open), not in its middle.
+// After the first two seconds a measure only counts as resting when it lies near the present resting
+// value, so an expression held for a while (a smile, shut eyes, an open mouth) is not learned as the
+// resting face; only one held far longer than any expression is. Resting values stay within a
+// person's range of the canonical face's.
 #pragma once
 
 #include <cstdint>

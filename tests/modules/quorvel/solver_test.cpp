@@ -146,6 +146,40 @@ TEST_F(SolverTest, ExpressionsGiveTheirShapesWhicheverWayTheHeadTurns) {
     }
 }
 
+// The network places a face's points in the picture as if each lay at the face's distance; only its
+// depths tell them apart, and those are poor. Seen off the picture's centre, as a phone held above a
+// face sees it, a turned head must still show no sideways jaw or mouth.
+TEST_F(SolverTest, TurningTheHeadOffThePicturesCentreMovesTheJawNoWay) {
+    const auto showTurned = [&](float yaw, int frames) {
+        const auto pose = testing::headPose(yaw, 0, 0, {90, -70, 420});
+        const auto pinhole = camera_.pinhole();
+        const float distance = pose.translation.z();
+        std::vector<std::array<float, 3>> landmarks;
+        for (const auto& point : face_->neutral()) {
+            const Eigen::Vector3f p = pose * point;
+            landmarks.push_back({pinhole.centerX + pinhole.focalLength * p.x() / distance,
+                                 pinhole.centerY - pinhole.focalLength * p.y() / distance,
+                                 (p.z() - distance) * pinhole.focalLength / distance});
+        }
+        for (int i = 0; i < frames; ++i) {
+            tracker_->update(landmarks, pinhole, time_);
+            time_ += kFrame;
+        }
+    };
+    for (const float yaw : {17.0f, -17.0f}) {
+        SCOPED_TRACE(::testing::Message() << "yaw " << yaw);
+        tracker_.emplace(face_->model);
+        showTurned(0, 75);
+        for (int step = 1; step <= 15; ++step) {
+            showTurned(yaw * static_cast<float>(step) / 15, 1);
+        }
+        showTurned(yaw, 30);
+        for (const auto name : {"JawLeft", "JawRight", "MouthLeft", "MouthRight"}) {
+            EXPECT_LT(weight(name), 0.1f) << name;
+        }
+    }
+}
+
 TEST_F(SolverTest, AStillFaceWithNoisyLandmarksStaysStill) {
     std::mt19937 random(7);
     std::normal_distribution<float> noise(0, 0.4f);
@@ -194,13 +228,56 @@ TEST_F(SolverTest, ATurningHeadIsFollowedWithoutLag) {
     EXPECT_NEAR(testing::anglesOf(tracker_->headPose()).x(), 15, 2.5);
 }
 
-TEST_F(SolverTest, AHeldSmileOrShutEyesAreNotLearnedAsTheRestingFace) {
+// Someone who talks from the moment the face is found: the mouth is open most of the time, and
+// only briefly shut between words.
+TEST_F(SolverTest, SpeechFromTheFirstFrameOpensTheMouthToTheLast) {
+    constexpr std::array kSyllables{0.6f, 0.9f, 0.0f, 0.4f, 0.7f, 0.0f, 0.8f, 0.3f};
+    constexpr int kHeld = 5; // frames
+    const auto pose = testing::headPose(5, 0, 0);
+    for (int frame = 0; frame < 450; frame += kHeld) {
+        const float amount = kSyllables[(frame / kHeld) % kSyllables.size()];
+        HeadShape talking = face_->neutral();
+        SyntheticFace::openJaw(talking, amount);
+        show(talking, pose, kHeld);
+        if (frame < 15) {
+            continue;
+        }
+        SCOPED_TRACE(::testing::Message() << "at " << frame << " frames, the mouth " << amount << " open");
+        if (amount == 0.9f) {
+            EXPECT_GT(weight("JawOpen"), 0.45f);
+        } else if (amount == 0.0f) {
+            EXPECT_LT(weight("JawOpen"), 0.1f);
+            EXPECT_LT(weight("MouthUp"), 0.3f);
+            EXPECT_LT(weight("LipsLowerDown_L"), 0.1f);
+        }
+    }
+}
+
+// Tracked lids seldom meet: this wink leaves nearly half of the lid gap.
+TEST_F(SolverTest, AWinkInTheFirstMomentsReadsAsOneLater) {
+    const auto pose = testing::headPose(-5, 0, 0);
+    show(face_->neutral(), pose, 9);
+    HeadShape winking = face_->neutral();
+    SyntheticFace::closeEye(winking, true, 0.58f);
+    show(winking, pose, 18);
+    const float early = weight("EyeBlink_L");
+    EXPECT_LT(weight("EyeBlink_R"), 0.1f);
+    show(face_->neutral(), pose, 120);
+    EXPECT_LT(weight("EyeBlink_L"), 0.05f);
+    show(winking, pose, 15);
+    EXPECT_GT(early, 0.8f);
+    EXPECT_NEAR(early, weight("EyeBlink_L"), 0.1f);
+}
+
+TEST_F(SolverTest, AHeldSmileShutEyesOrOpenMouthAreNotLearnedAsTheRestingFace) {
     for (const auto& [name, make] : {std::pair<const char*, std::function<void(HeadShape&)>>{
                                          "MouthSmile_L", [](HeadShape& s) { SyntheticFace::smile(s, 1); }},
-                                     {"EyeBlink_L", [](HeadShape& s) {
+                                     {"EyeBlink_L",
+                                      [](HeadShape& s) {
                                           SyntheticFace::closeEye(s, true, 1);
                                           SyntheticFace::closeEye(s, false, 1);
-                                      }}}) {
+                                      }},
+                                     {"JawOpen", [](HeadShape& s) { SyntheticFace::openJaw(s, 1); }}}) {
         SCOPED_TRACE(name);
         tracker_.emplace(face_->model);
         time_ = 0;

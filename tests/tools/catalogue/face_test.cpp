@@ -121,6 +121,24 @@ TEST(Face, JawOpensTheMouthAndLeavesTheTopOfTheHeadAlone) {
     }
 }
 
+TEST(Face, AFullSmileWithTheMouthRaisedKeepsTheCornersUnderTheEyes) {
+    for (const auto& character : characters()) {
+        const FaceParts parts = partsOf(character);
+        for (int s = 0; s < 2; ++s) {
+            const std::string smile = s == 0 ? "smile_L" : "smile_R";
+            // The corner is where the smile moves the skin furthest.
+            const MorphTarget* target = parts.skin->morph(smile);
+            std::size_t corner = 0;
+            for (std::size_t i = 0; i < target->positionDeltas.size(); ++i)
+                if (glm::length(target->positionDeltas[i]) > glm::length(target->positionDeltas[corner]))
+                    corner = i;
+            const auto moved = posed(*parts.skin, {{"smile_L", 1}, {"smile_R", 1}, {"mouthUp", 1}});
+            EXPECT_LT(moved[corner].y, parts.eyes[s].y - parts.eyeRadius)
+                << character.key << " " << smile << " lifts the corner into the eye";
+        }
+    }
+}
+
 TEST(Face, ShapesMixWithoutTurningTrianglesOver) {
     // Every shape at once is far past anything a face does; the surface must still face outwards.
     for (const auto& character : characters()) {

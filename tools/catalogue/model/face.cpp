@@ -39,6 +39,9 @@ struct MouthFrame {
     std::array<glm::vec3, 2> corners;
     std::array<glm::vec3, 2> cheeks;
     float bottom; // lowest y of the head, which stays where it is
+    // The share of their lift that the shapes raising the corners keep: a wide mouth close under the
+    // eyes would otherwise push its corners into them.
+    float rise = 1;
 
     float line(float x) const {
         const float t = std::clamp(x / w, -1.3f, 1.3f);
@@ -84,8 +87,8 @@ glm::vec3 mouthShape(const std::string& name, const MouthFrame& m, glm::vec3 p) 
     if (name.starts_with("smile_")) {
         const int s = sideOf(side);
         const float g = bump(p, m.corners[s], 0.7f * w) * m.front(p);
-        return p + glm::vec3(outward(s) * 0.2f * w, 0.58f * w, -0.14f * w) * g +
-               glm::vec3(0, 0.14f * w, 0.04f * w) * bump(p, m.cheeks[s], 0.9f * w);
+        return p + glm::vec3(outward(s) * 0.2f * w, 0.58f * w * m.rise, -0.14f * w) * g +
+               glm::vec3(0, 0.14f * w * m.rise, 0.04f * w) * bump(p, m.cheeks[s], 0.9f * w);
     }
     if (name.starts_with("frown_")) {
         const int s = sideOf(side);
@@ -100,7 +103,7 @@ glm::vec3 mouthShape(const std::string& name, const MouthFrame& m, glm::vec3 p) 
     if (name == "mouthLeft" || name == "mouthRight")
         return p + glm::vec3(name == "mouthLeft" ? -0.42f * w : 0.42f * w, 0, -0.04f * w) * m.region(p, 1.3f);
     if (name == "mouthUp")
-        return p + glm::vec3(0, 0.28f * w, 0) * m.region(p, 1.2f);
+        return p + glm::vec3(0, 0.28f * w * m.rise, 0) * m.region(p, 1.2f);
     if (name == "pucker" || name == "funnel") {
         const bool funnel = name == "funnel";
         const float g = m.region(p, 1.15f);
@@ -371,6 +374,18 @@ Face buildFace(const FaceSpec& shape) {
         const float x = (s == 0 ? -1.0f : 1.0f) * m.w;
         m.corners[s] = surfaceAlongZ(shape.head, x, m.line(x));
         m.cheeks[s] = surfaceAlongZ(shape.head, 1.4f * x, m.centre.y + 0.45f * m.w);
+    }
+
+    // A full smile with the mouth raised leaves the corners a little under the eyes.
+    const float eyeBottom = eyes.height - eyes.radius;
+    for (int s = 0; s < 2; ++s) {
+        const glm::vec3 corner = m.corners[s];
+        float lift = 0;
+        for (const char* shape : {"smile_L", "smile_R", "mouthUp"})
+            lift += mouthShape(shape, m, corner).y - corner.y;
+        const float room = 0.8f * (eyeBottom - corner.y);
+        if (lift > room && room > 0)
+            m.rise = std::min(m.rise, room / lift);
     }
 
     // The mouth: a slit along the smile line that opens into a cavity behind the lips.
