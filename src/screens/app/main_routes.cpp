@@ -8,6 +8,7 @@
 #include "screens/login/phone_code_screen_connector.h"
 #include "screens/login/reg_screen_connector.h"
 #include "screens/main/main_screen_connector.h"
+#include "screens/setting/counter_page.h"
 #include "screens/setting/setting_screen_connector.h"
 #include "screens/web/web_view_screen.h"
 #include "widgets/dialogs/custom_toast.h"
@@ -40,11 +41,25 @@ const std::map<std::string, ui::WidgetBuilder>& builders() {
     return table;
 }
 
+// In the desktop editor a downloaded splash picture would stand at "/" and the main screen at
+// "/main"; the splash manager never has one, so the editor starts on the main screen too.
+const std::map<std::string, ui::WidgetBuilder>& editorBuilders() {
+    static const std::map<std::string, ui::WidgetBuilder> table = [] {
+        auto each = builders();
+        each[MainNavigatorRoutes::Root] = builderOf<SplashScreen>();
+        each[MainNavigatorRoutes::Main] = builderOf<MainScreenConnector>();
+        return each;
+    }();
+    return table;
+}
+
 } // namespace
 
 std::map<std::string, ui::WidgetBuilder> mainRoutes() {
     // The answer is read again where it matters, by the back button.
     (void)scene::VersionManager::needForceUpdate();
+    if (DeviceProfile::current().isEditor() && scene::SplashManager::isExistSplash())
+        return editorBuilders();
     return builders();
 }
 
