@@ -236,13 +236,20 @@ struct AppShell::State {
         interface.scheduleFrame();
     }
 
+    // Sends the rows that the frame painted, from the highest damaged row to the lowest.
     void uploadInterface(const ui::FrameReport& report) {
         if (report.damage.empty())
             return;
-        const auto bytes = std::span(interface.pixels(),
-                                     static_cast<std::size_t>(interface.stride()) * interface.pixelHeight());
-        interfaceTexture->loadRawTextureData(bytes);
-        interfaceTexture->apply(false);
+        int top = interface.pixelHeight(), bottom = 0;
+        for (const auto& rect : report.damage) {
+            top = std::min(top, rect.y);
+            bottom = std::max(bottom, rect.y + rect.height);
+        }
+        top = std::clamp(top, 0, interface.pixelHeight());
+        bottom = std::clamp(bottom, top, interface.pixelHeight());
+        const auto stride = static_cast<std::size_t>(interface.stride());
+        const auto* first = reinterpret_cast<const std::byte*>(interface.pixels()) + stride * top;
+        interfaceTexture->applyRows(top, std::span(first, stride * static_cast<std::size_t>(bottom - top)));
     }
 
     // Window pixels to the interface's logical pixels, and to the engine's screen pixels.

@@ -320,6 +320,29 @@ TEST_F(RenderTest, RawTexturesInTheirFormats) {
         std::invalid_argument);
 }
 
+TEST_F(RenderTest, ATextureCanSendOnlyTheRowsThatChanged) {
+    makeCamera();
+    auto quad = makeQuad(Color::white());
+    quad->transform().setLocalScale({3, 3, 1});
+    // Two rows: the bottom one red, the top one blue.
+    auto texture = Texture2D::create(1, 2, TextureFormat::RGBA32, false, true);
+    texture->setFilterMode(FilterMode::Point);
+    texture->loadRawTextureData(
+        std::span<const std::uint8_t>(std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 255, 255}));
+    texture->apply();
+    quad->getComponent<MeshRenderer>()->material()->setMainTexture(texture);
+    renderFrame();
+    const auto before = device_->stats().uploadedBytes;
+    const std::vector<std::byte> green{std::byte{0}, std::byte{255}, std::byte{0}, std::byte{255}};
+    texture->applyRows(1, green);
+    EXPECT_EQ(device_->stats().uploadedBytes - before, 4u) << "one row of one pixel";
+    const Picture picture = renderFrame();
+    EXPECT_THAT(picture.at(32, 48), IsColour(Color32{0, 255, 0}, 1)) << describe(picture.at(32, 48));
+    EXPECT_THAT(picture.at(32, 16), IsColour(Color32{255, 0, 0}, 1)) << describe(picture.at(32, 16));
+    EXPECT_THROW(texture->applyRows(2, green), std::invalid_argument);
+    EXPECT_THROW(texture->applyRows(0, std::span(green).first(3)), std::invalid_argument);
+}
+
 // A camera-plane shader as other code registers one: three one-channel planes, a colour matrix
 // and scale-offset vectors.
 TEST_F(RenderTest, ShadersByNameTakeTexturesMatricesVectorsAndFloats) {

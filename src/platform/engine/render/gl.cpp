@@ -97,6 +97,12 @@ void texSubImage2D(GLenum target, GLsizei width, GLsizei height, GLenum format, 
     glTexSubImage2D(target, 0, 0, 0, width, height, format, type, data);
 }
 
+void texSubImageRows(GLenum target, GLint firstRow, GLsizei width, GLsizei rows, GLenum format, GLenum type,
+                     const void* data, std::size_t bytes) {
+    stats().uploadedBytes += bytes;
+    glTexSubImage2D(target, 0, 0, firstRow, width, rows, format, type, data);
+}
+
 void checkGl(const char* what) {
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR)

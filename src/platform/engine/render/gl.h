@@ -71,6 +71,9 @@ void renderbufferStorage(GLsizei samples, GLenum format, GLsizei width, GLsizei 
 void bufferSubData(GLenum target, std::size_t offset, std::size_t bytes, const void* data);
 void texSubImage2D(GLenum target, GLsizei width, GLsizei height, GLenum format, GLenum type, const void* data,
                    std::size_t bytes);
+// Rows from `firstRow` up, the texture's whole width.
+void texSubImageRows(GLenum target, GLint firstRow, GLsizei width, GLsizei rows, GLenum format, GLenum type,
+                     const void* data, std::size_t bytes);
 
 // Throws RendererError naming `what` when the GL reports an error.
 void checkGl(const char* what);

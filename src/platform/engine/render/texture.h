@@ -98,6 +98,10 @@ public:
 
     // Sends the pixels to the GPU (at the next draw when no device exists yet).
     void apply(bool updateMipmaps = true);
+    // Replaces the rows from `firstRow` on with the bytes (whole rows as the format lays them out)
+    // and sends only those rows to the GPU, keeping no mip maps up to date. Throws
+    // std::invalid_argument when they are not whole rows inside the texture.
+    void applyRows(int firstRow, std::span<const std::byte> bytes);
     // Gives the texture a new size and format, dropping its pixels.
     void reinitialize(int width, int height, TextureFormat format);
 

@@ -241,6 +241,27 @@ void Texture2D::apply(bool updateMipmaps) {
     dirty_ = false;
 }
 
+void Texture2D::applyRows(int firstRow, std::span<const std::byte> bytes) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * bytesPerPixel(format_);
+    const std::size_t rows = rowBytes == 0 ? 0 : bytes.size() / rowBytes;
+    if (firstRow < 0 || rows * rowBytes != bytes.size() ||
+        firstRow + rows > static_cast<std::size_t>(height_))
+        throw std::invalid_argument(fmt::format("{} bytes from row {} are not whole rows of a {}x{} texture",
+                                                bytes.size(), firstRow, width_, height_));
+    std::memcpy(data_.data() + static_cast<std::size_t>(firstRow) * rowBytes, bytes.data(), bytes.size());
+    if (rows == 0)
+        return;
+    if (!RenderDevice::current() || !gpu_ || gpu_->generation != detail::currentGeneration() || dirty_) {
+        apply(false);
+        return;
+    }
+    const PixelLayout layout = layoutOf(format_, linear_);
+    glBindTexture(GL_TEXTURE_2D, gpu_->texture.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    detail::texSubImageRows(GL_TEXTURE_2D, firstRow, width_, static_cast<GLsizei>(rows), layout.format,
+                            GL_UNSIGNED_BYTE, bytes.data(), bytes.size());
+}
+
 // RenderTexture
 
 RenderTexture::RenderTexture(int width, int height, int depthBits, RenderTextureFormat format)
