@@ -71,7 +71,7 @@ bool Journey::waitFor(const std::function<bool()>& condition, double seconds, co
     while (!condition()) {
         if (std::chrono::steady_clock::now() > until) {
             ADD_FAILURE() << what << " did not happen within " << seconds << " s";
-            screenshot("failed");
+            screenshot("failed" + std::to_string(++failures_));
             return false;
         }
         if (!app_->shell().frame()) {
@@ -133,6 +133,14 @@ void Journey::drag(ui::Offset from, ui::Offset by) {
 
 void Journey::type(const std::string& text) {
     app_->shell().typeText(text);
+    frames(2);
+}
+
+void Journey::erase(int count) {
+    for (int each = 0; each < count; ++each) {
+        app_->shell().interface().dispatch(ui::KeyEvent{.down = true, .key = ui::KeyCode::Backspace});
+        app_->shell().interface().dispatch(ui::KeyEvent{.down = false, .key = ui::KeyCode::Backspace});
+    }
     frames(2);
 }
 

@@ -46,6 +46,8 @@ protected:
     void tapAt(ui::Offset point);
     void drag(ui::Offset from, ui::Offset by);
     void type(const std::string& text);
+    // Deletes as many characters before the cursor.
+    void erase(int count);
     void back();
     void turn();
 
@@ -72,6 +74,7 @@ protected:
 
 private:
     std::vector<std::string> smsCodes_;
+    int failures_ = 0;
     std::unique_ptr<app::App> app_;
 };
 

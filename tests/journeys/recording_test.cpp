@@ -6,6 +6,7 @@
 #include "core/util/date_convert.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/text.h"
+#include "scene/global_manager.h"
 #include "scene/pitch_shifter.h"
 #include "scene/replay_manager.h"
 #include "widgets/video/custom_video_player.h"
@@ -141,6 +142,35 @@ TEST_F(Recording, AHighVoiceRecordedPausedResumedSavedPlayedExportedAndDeleted) 
     EXPECT_FALSE(fs::exists(video));
     EXPECT_FALSE(fs::exists(albumFolder() / (name + ".jpg")));
     EXPECT_TRUE(fs::is_regular_file(galleryFolder() / (name + ".mp4"))) << "the gallery keeps its copy";
+}
+
+TEST_F(Recording, AVideoRecordedLoggedOutStaysInTheAlbumOfTheAccountRegisteredAfter) {
+    start();
+    ASSERT_TRUE(waitFor([&] { return avatarShown(); }, 60, "the avatar showing"));
+    record(1, 2);
+    const std::string name = save();
+    ASSERT_FALSE(name.empty());
+    const auto cover = picture((albumFolder() / (name + ".jpg")).string());
+    back();
+
+    tap(picture("Images/btn_album"));
+    ASSERT_TRUE(waitToShow(text("我的视频")));
+    EXPECT_TRUE(waitToShow(cover)) << "the album of nobody logged in";
+    back();
+
+    // Saving a look asks for an account: a new one, by SMS code.
+    tap(picture("Images/btn_vexil"));
+    tap(icon("save"));
+    registerBySms("13600136000", "Lin", "lin12345");
+    EXPECT_TRUE(waitFor([&] { return app().scene().global->txtUserName->text() == "Lin"; }, 5,
+                        "the name on the watermark"));
+    tapAt({195, 300});
+
+    tap(picture("Images/btn_album"));
+    ASSERT_TRUE(waitToShow(text("我的视频")));
+    EXPECT_TRUE(waitToShow(cover)) << "the new account's album holds the video";
+    seconds(0.5);
+    screenshot("album");
 }
 
 } // namespace
