@@ -109,7 +109,11 @@ TEST_F(Recording, AHighVoiceRecordedPausedResumedSavedPlayedExportedAndDeleted) 
     const ui::Rect bar =
         ui::rectOf(*ui::findIn(app().shell().interface(), ui::find::type<widgets::ProgressBar>()).front());
     tapAt({bar.left + bar.width() * 0.75, bar.center().y});
-    EXPECT_TRUE(waitFor([&] { return player()->relative() >= 0.74; }, 2, "the seek bar at three quarters"));
+    // The knob stays there: no picture from before the seek pulls it back.
+    for (int each = 0; each < 10; ++each) {
+        EXPECT_GE(player()->relative(), 0.74);
+        frames(1);
+    }
     EXPECT_TRUE(waitToShow(icon("replay"), 5)) << "the video plays to its end";
 
     // Exporting asks for an account first; once registered, the preview exports on the next tap.
