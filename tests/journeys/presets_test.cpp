@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(waitToShow(text(preset)));
         const double row =
             ui::rectOf(*ui::findIn(app().shell().interface(), text(preset)).front()).center().y;
-        for (Element* each : ui::findIn(app().shell().interface(), text(button))) {
+        for (ui::Element* each : ui::findIn(app().shell().interface(), text(button))) {
             const ui::Rect place = ui::rectOf(*each);
             if (std::abs(place.center().y - row) < 20) {
                 tapAt(place.center());
@@ -56,8 +56,6 @@ protected:
         }
         ADD_FAILURE() << "no " << button << " on the row of " << preset;
     }
-
-    using Element = ui::Element;
 };
 
 TEST_F(Presets, SavedSwitchedDeletedKeptOverARestartAndBackAfterALoginByPassword) {
