@@ -6,6 +6,8 @@
 
 #include "core/util/config.h"
 #include "platform/engine/frame_loop.h"
+#include "platform/engine/render/renderers.h"
+#include "platform/ui/text.h"
 #include "scene/ar_manager.h"
 #include "scene/global_manager.h"
 
@@ -27,7 +29,7 @@ Journey::Journey() {
         .onSmsCode =
             [this](const std::string&, const std::string& code) {
                 std::lock_guard lock(smsMutex);
-                smsCodes.push_back(code);
+                smsCodes_.push_back(code);
             },
     });
     server->start();
@@ -69,7 +71,7 @@ bool Journey::waitFor(const std::function<bool()>& condition, double seconds, co
     while (!condition()) {
         if (std::chrono::steady_clock::now() > until) {
             ADD_FAILURE() << what << " did not happen within " << seconds << " s";
-            screenshot("failed");
+            screenshot("failed" + std::to_string(++failures_));
             return false;
         }
         if (!app_->shell().frame()) {
@@ -134,6 +136,14 @@ void Journey::type(const std::string& text) {
     frames(2);
 }
 
+void Journey::erase(int count) {
+    for (int each = 0; each < count; ++each) {
+        app_->shell().interface().dispatch(ui::KeyEvent{.down = true, .key = ui::KeyCode::Backspace});
+        app_->shell().interface().dispatch(ui::KeyEvent{.down = false, .key = ui::KeyCode::Backspace});
+    }
+    frames(2);
+}
+
 void Journey::back() {
     app_->shell().pressBack();
     frames(2);
@@ -147,6 +157,54 @@ void Journey::turn() {
 bool Journey::avatarShown() {
     const auto& loader = app_->scene().loader;
     return loader && !loader->gameObjects().empty() && loader->pendingLoads() == 0;
+}
+
+std::map<std::string, std::string> Journey::dressed() {
+    std::map<std::string, std::string> worn;
+    if (const auto& loader = app_->scene().loader)
+        for (const auto& [slot, object] : loader->gameObjects())
+            if (object)
+                worn[slot] = object->name();
+    return worn;
+}
+
+std::vector<std::string> Journey::makeUp(const std::string& skin) {
+    std::vector<std::string> names;
+    const auto object = engine::GameObject::find(skin);
+    const auto renderer = object ? object->getComponentInChildren<engine::SkinnedMeshRenderer>() : nullptr;
+    if (renderer)
+        for (const auto& material : renderer->materials())
+            names.push_back(material ? material->name : "");
+    return names;
+}
+
+std::vector<std::string> Journey::smsCodes() {
+    std::lock_guard lock(smsMutex);
+    return smsCodes_;
+}
+
+void Journey::registerBySms(const std::string& mobile, const std::string& nickname,
+                            const std::string& password) {
+    using ui::find::key;
+    using ui::find::text;
+    ASSERT_TRUE(waitToShow(text("获取验证码")));
+    tap(key("mobile"));
+    type(mobile);
+    const std::size_t sent = smsCodes().size();
+    tap(text("获取验证码"));
+    ASSERT_TRUE(waitFor([&] { return smsCodes().size() > sent; }, 10, "the SMS code arriving"));
+    EXPECT_TRUE(waitToShow(ui::find::textContaining("秒后重新获取"))) << "the send button counts down";
+    tap(key("secret"));
+    type(smsCodes().back());
+    tap(key("loginButton"));
+    // The number is new: the server takes the code and asks for a nickname and a password.
+    ASSERT_TRUE(waitToShow(text("新用户注册")));
+    tap(key("nickname"));
+    type(nickname);
+    tap(key("password"));
+    type(password);
+    tap(key("registerButton"));
+    EXPECT_TRUE(waitFor([&] { return !shows(text("新用户注册")); }, 10, "the registration page closing"));
 }
 
 void Journey::screenshot(const std::string& name) {

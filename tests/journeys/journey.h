@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,12 +46,26 @@ protected:
     void tapAt(ui::Offset point);
     void drag(ui::Offset from, ui::Offset by);
     void type(const std::string& text);
+    // Deletes as many characters before the cursor.
+    void erase(int count);
     void back();
     void turn();
 
     bool avatarShown();
+    // What the avatar wears: the name of each loaded object by the slot it fills ("character" →
+    // "Finn"), and the make-up on the skin of that name ("FinnSkin"), base first.
+    std::map<std::string, std::string> dressed();
+    std::vector<std::string> makeUp(const std::string& skin);
+
     // The SMS codes the server sent, newest last.
-    std::vector<std::string> smsCodes;
+    std::vector<std::string> smsCodes();
+    // On the login page: asks for a code for the new number, logs in with it and completes the
+    // registration that the server then asks for; ends once the registration page has closed.
+    void registerBySms(const std::string& mobile, const std::string& nickname, const std::string& password);
+
+    // The album's recordings, and the gallery album that exports go to.
+    std::filesystem::path albumFolder() const { return folder / "app" / "Album"; }
+    std::filesystem::path galleryFolder() const { return folder / "app" / "videos" / "Pelmora"; }
     // Writes a screenshot of the interface to the folder named by PELMORA_SCREENSHOTS, when set.
     void screenshot(const std::string& name);
 
@@ -57,6 +73,8 @@ protected:
     std::unique_ptr<server::Server> server;
 
 private:
+    std::vector<std::string> smsCodes_;
+    int failures_ = 0;
     std::unique_ptr<app::App> app_;
 };
 

@@ -76,5 +76,25 @@ TEST_F(Journey, SettingsAboutTheBackButtonTheBackSwipeAndTurningThePhone) {
     EXPECT_TRUE(waitFor(upright, 5, "the screen turning back"));
 }
 
+TEST_F(Journey, TheCountryCodeOfTheLoginPageAndItsBackButton) {
+    start();
+    ASSERT_TRUE(waitToShow(ui::find::picture("Images/btn_vexil")));
+    tap(ui::find::picture("Images/btn_vexil"));
+    tap(icon("list"));
+    ASSERT_TRUE(waitToShow(text("+86")));
+    tap(text("+86"));
+    ASSERT_TRUE(waitToShow(text("选择区号")));
+    ASSERT_TRUE(waitToShow(text("日本")));
+    seconds(0.5);
+    screenshot("country_codes");
+    tap(text("日本"));
+    EXPECT_TRUE(waitFor([&] { return !shows(text("选择区号")); }, 5, "the country codes closing"));
+    EXPECT_TRUE(waitToShow(text("+81"))) << "the login page takes the code chosen";
+    // The back button closes the whole login flow.
+    back();
+    EXPECT_TRUE(waitFor([&] { return !shows(text("+81")); }, 5, "the login page closing"));
+    EXPECT_TRUE(shows(icon("list")));
+}
+
 } // namespace
 } // namespace pelmora::journeys

@@ -145,6 +145,22 @@ TEST_F(DialogsTest, ToastsReplaceEachOtherAndEachRunsItsOwnTime) {
     EXPECT_FALSE(CustomToastView::isVisible());
 }
 
+TEST_F(DialogsTest, AToastLetsTouchesThroughToThePageUnderIt) {
+    int taps = 0;
+    GlobalContext::appNavigator()->push(
+        CustomPageRoute::make({.builder = [&](ui::BuildContext&) -> ui::Widget {
+            return ui::GestureDetector{.onTap = [&] { ++taps; },
+                                       .child = testing::page("tap me", 0xFFFFFFFF)};
+        }}));
+    settle();
+    AppDialogs{}.showToast("saved");
+    tester.pump(16ms);
+    tester.tap(ui::find::text("saved"));
+    EXPECT_EQ(taps, 1);
+    tester.tapAt({20, tester.rectOf(ui::find::text("saved")).center().y});
+    EXPECT_EQ(taps, 2) << "beside the message too";
+}
+
 TEST_F(DialogsTest, AlertMessageShowsSevenLinesAndScrollsPastThem) {
     auto lines = [](int n) {
         std::string text;

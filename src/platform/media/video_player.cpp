@@ -36,6 +36,8 @@ struct VideoPlayer::Facts {
     int width = 0;
     int height = 0;
     std::shared_ptr<const VideoPicture> picture;
+    // Seeks asked for so far; a picture decoded before the last of them is not shown.
+    std::uint64_t seeksAsked = 0;
 };
 
 struct VideoPlayer::Control {
@@ -43,6 +45,7 @@ struct VideoPlayer::Control {
     std::condition_variable wake;
     std::optional<fs::path> prepare;
     std::optional<std::int64_t> seek;
+    std::uint64_t seeksAsked = 0;
     bool playing = false;
     bool looping = false;
     bool quit = false;
@@ -123,6 +126,9 @@ public:
                     break;
                 prepare = std::exchange(control_->prepare, std::nullopt);
                 seek = std::exchange(control_->seek, std::nullopt);
+                // A prepare drops the seek that it finds waiting, and counts for it.
+                if (prepare || seek)
+                    seeksDone_ = control_->seeksAsked;
                 playing = control_->playing;
                 looping_ = control_->looping;
             }
@@ -349,7 +355,10 @@ private:
         sws_scale(scaler_.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
         shownTime_ = picture->time;
         hasPending_ = false;
-        post([picture = std::shared_ptr<const VideoPicture>(std::move(picture))](VideoPlayer::Facts& facts) {
+        post([picture = std::shared_ptr<const VideoPicture>(std::move(picture)),
+              seeks = seeksDone_](VideoPlayer::Facts& facts) {
+            if (seeks < facts.seeksAsked)
+                return;
             facts.picture = picture;
             facts.frame = picture->frame;
             facts.time = picture->time;
@@ -464,6 +473,7 @@ private:
     Duration rebasedAt_{0};
     bool playing_ = false;
     bool looping_ = false;
+    std::uint64_t seeksDone_ = 0;
     bool atEnd_ = false;
 };
 
@@ -520,9 +530,10 @@ void VideoPlayer::pause() {
 }
 
 void VideoPlayer::stop() {
-    command(*control_, [](Control& control) {
+    command(*control_, [seeks = ++facts_->seeksAsked](Control& control) {
         control.playing = false;
         control.seek = 0;
+        control.seeksAsked = seeks;
     });
 }
 
@@ -540,7 +551,10 @@ bool VideoPlayer::isLooping() const {
 }
 
 void VideoPlayer::seekToFrame(std::int64_t frame) {
-    command(*control_, [frame](Control& control) { control.seek = frame; });
+    command(*control_, [frame, seeks = ++facts_->seeksAsked](Control& control) {
+        control.seek = frame;
+        control.seeksAsked = seeks;
+    });
 }
 
 void VideoPlayer::seekToTime(double seconds) {

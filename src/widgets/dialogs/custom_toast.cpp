@@ -5,6 +5,7 @@
 #include "platform/base/log.h"
 #include "platform/ui/box.h"
 #include "platform/ui/decoration.h"
+#include "platform/ui/effects.h"
 #include "platform/ui/media_query.h"
 #include "platform/ui/stack.h"
 #include "platform/ui/text.h"
@@ -29,12 +30,13 @@ ToastState& toast() {
 } // namespace
 
 ui::Widget CustomToastWidget::build(ui::BuildContext&) const {
-    ui::Positioned placed{.child = child};
+    // A toast only tells: the page under it, the row of tiles at the bottom say, takes its touches.
+    ui::Positioned placed{.child = ui::IgnorePointer{.child = child}};
     if (gravity == ToastGravity::top)
         placed.top = 50;
     else if (gravity == ToastGravity::bottom)
         placed.bottom = 50;
-    // The entry's own stack over the whole overlay places the box; touches outside it go through.
+    // The entry's own stack over the whole overlay places the box.
     return ui::Stack{.fit = ui::StackFit::Expand, .children = {placed}};
 }
 

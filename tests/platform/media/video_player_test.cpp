@@ -149,6 +149,24 @@ TEST_F(VideoPlayerTest, PlaysEveryFrameInOrderByTheClockThenLoops) {
     EXPECT_EQ(*(end + 1), "frame 0");
 }
 
+TEST_F(VideoPlayerTest, APictureDecodedBeforeASeekIsNotShownAfterIt) {
+    ManualClock clock;
+    VideoPlayer player(recording());
+    player.prepare(clip_);
+    ASSERT_TRUE(runUntil([&] { return player.picture() != nullptr; }));
+    player.play();
+    ASSERT_TRUE(runUntil([&] { return player.isPlaying(); }));
+    events_.clear();
+    // Frames fall due and are decoded while the main thread is busy; then the seek comes.
+    clock.advance(300ms);
+    std::this_thread::sleep_for(300ms);
+    player.seekToFrame(25);
+    ASSERT_TRUE(runUntil([&] { return std::count(events_.begin(), events_.end(), "seeked") == 1; }));
+    EXPECT_EQ(events_.front(), "frame 25") << "the frames on their way before the seek are dropped";
+    EXPECT_GE(player.frame(), 25);
+    EXPECT_GE(frameShown(*player.picture()), 25);
+}
+
 TEST_F(VideoPlayerTest, HandsOverRowsInTheOrderAsked) {
     const fs::path clip =
         testing::makeClip(folder_.path(), "red_over_blue.mp4",
