@@ -1,0 +1,87 @@
+// A person who presses anything: random touches, drags, typing, back presses and turns of the
+// phone from a fixed seed, over the whole app. Nothing may break, and the main screen must always
+// be reached again by the back button and closing what is open.
+//
+// PELMORA_RANDOM_EVENTS sets how many events (300 by default) and PELMORA_RANDOM_SEED the first
+// seed; a long run is `PELMORA_RANDOM_EVENTS=100000 build/tests/journey_tests --gtest_filter='*Random*'`.
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "journey.h"
+#include "platform/engine/screen.h"
+#include "platform/ui/icon.h"
+#include "platform/ui/navigator.h"
+#include "widgets/global_context.h"
+
+namespace pelmora::journeys {
+namespace {
+
+long setting(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    return text ? std::strtol(text, nullptr, 10) : fallback;
+}
+
+bool nothingOverTheMainScreen() {
+    auto* navigator = widgets::GlobalContext::appNavigator();
+    return navigator && !navigator->canPop();
+}
+
+class RandomUse : public Journey {
+protected:
+    // Back presses until the main screen shows with nothing over it; a press that finds the phone on
+    // its side does nothing, so the phone is turned upright first.
+    bool backToMainScreen() {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            if (nothingOverTheMainScreen() && shows(ui::find::icon("account_circle")))
+                return true;
+            if (engine::Screen::orientation() != engine::ScreenOrientation::Portrait &&
+                engine::Screen::requestedOrientation() == engine::ScreenOrientation::AutoRotation)
+                turn();
+            back();
+            seconds(0.3);
+        }
+        return false;
+    }
+};
+
+TEST_F(RandomUse, RandomTouchesKeysAndTurnsBreakNothingAndTheMainScreenComesBack) {
+    const long events = setting("PELMORA_RANDOM_EVENTS", 300);
+    const auto seed = static_cast<std::uint32_t>(setting("PELMORA_RANDOM_SEED", 20270102));
+    std::mt19937 random(seed);
+    start();
+    ASSERT_TRUE(waitFor([&] { return avatarShown(); }, 60, "the avatar showing"));
+    const std::string texts[] = {"a", "13800138000", "密码", "\n", " ", "😀", std::string(300, 'x')};
+    for (long event = 0; event < events; ++event) {
+        const ui::Size size = app().shell().interface().options().size;
+        const double width = size.width, height = size.height;
+        std::uniform_real_distribution<double> x(0, width), y(0, height);
+        switch (std::uniform_int_distribution<int>(0, 99)(random)) {
+        case 0 ... 54:
+            tapAt({x(random), y(random)});
+            break;
+        case 55 ... 69:
+            drag({x(random), y(random)}, {x(random) - width / 2, y(random) - height / 2});
+            break;
+        case 70 ... 79:
+            type(texts[std::uniform_int_distribution<std::size_t>(0, std::size(texts) - 1)(random)]);
+            break;
+        case 80 ... 91:
+            back();
+            break;
+        case 92 ... 94:
+            turn();
+            break;
+        default:
+            seconds(std::uniform_real_distribution<double>(0.05, 1.5)(random));
+            break;
+        }
+        if (event % 100 == 99) {
+            ASSERT_TRUE(backToMainScreen()) << "after event " << event << " of seed " << seed;
+        }
+    }
+    EXPECT_TRUE(backToMainScreen()) << "seed " << seed;
+}
+
+} // namespace
+} // namespace pelmora::journeys
