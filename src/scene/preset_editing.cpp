@@ -119,16 +119,7 @@ void ARManager::pickCharacter(const core::Asset& asset) {
         newBody = *body;
     }
 
-    root.id = asset.id;
-    root.title = asset.title;
-    root.name = asset.title;
-    root.addressable = asset.addressable;
-    root.usable = asset.usable;
-    root.portrait = asset.portrait;
-    root.landscape = asset.landscape;
-    root.animations = asset.animations;
-    root.category = asset.category;
-    root.disableSystemLight = asset.disableSystemLight;
+    root.takeDescriptionOf(asset);
     root.environmentLighting = asset.environmentLighting;
     turnLight(!root.disableSystemLight);
     root.gameObject = tree->gameObject;

@@ -46,6 +46,19 @@ UserAssetSlot::UserAssetSlot(const AssetSlot& slot)
     refreshMethod = "part";
 }
 
+void UserAsset::takeDescriptionOf(const Asset& asset) {
+    id = asset.id;
+    title = asset.title;
+    name = asset.title;
+    addressable = asset.addressable;
+    usable = asset.usable;
+    portrait = asset.portrait;
+    landscape = asset.landscape;
+    animations = asset.animations;
+    category = asset.category;
+    disableSystemLight = asset.disableSystemLight;
+}
+
 UserAsset::UserAsset(const Asset& asset, bool isMainRoot)
     : id(asset.id),
       title(asset.title),

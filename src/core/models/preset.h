@@ -72,6 +72,11 @@ struct UserAsset : BaseModel {
     // written to the debug log and ends the walk of this node, which keeps what it had built.
     UserAsset(const Asset& asset, bool isMainRoot);
 
+    // Takes from the catalogue asset what describes it (id, title and name, address, usability,
+    // placements, animations, category and the light switch), keeping this node's slots, its place
+    // in the tree and its ambient lighting.
+    void takeDescriptionOf(const Asset& asset);
+
     static constexpr auto fields() {
         return std::tuple{field("id", &UserAsset::id),
                           field("title", &UserAsset::title),

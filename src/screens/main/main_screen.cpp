@@ -66,20 +66,6 @@ scene::ARManager* sceneLoader() {
     return manager->getARManager().get();
 }
 
-// Copies onto the preset's character what the catalogue now says of it.
-void refreshRootAsset(core::UserAsset& root, const core::Asset& asset) {
-    root.id = asset.id;
-    root.title = asset.title;
-    root.name = asset.title;
-    root.addressable = asset.addressable;
-    root.usable = asset.usable;
-    root.portrait = asset.portrait;
-    root.landscape = asset.landscape;
-    root.animations = asset.animations;
-    root.category = asset.category;
-    root.disableSystemLight = asset.disableSystemLight;
-}
-
 void applyRefreshedCatalogue(const core::AssetsResponse& response) {
     if (auto* loader = sceneLoader())
         loader->LoadEnd();
@@ -95,7 +81,7 @@ void applyRefreshedCatalogue(const core::AssetsResponse& response) {
     for (const auto& asset : *response.assets) {
         if (!asset || asset->id != root.id)
             continue;
-        refreshRootAsset(root, *asset);
+        root.takeDescriptionOf(*asset);
         if (auto manager = scene::GlobalManager::Instance()) {
             if (asset->disableSystemLight)
                 manager->TurnOffLight();
