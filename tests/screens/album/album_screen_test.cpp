@@ -19,6 +19,7 @@
 #include "screens/album/album_screen_connector.h"
 #include "screens/app/app_navigation.h"
 #include "screens/app/app_panel.h"
+#include "screens/setting/recording_page_scene.h"
 #include "screens/setting/secondary_page_scene.h"
 #include "widgets/basic/custom_activity_indicator.h"
 #include "widgets/video/custom_video_player.h"
@@ -33,18 +34,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 namespace clips = widgets::testing;
 
-class RecordingScene : public SecondaryPageScene {
-public:
-    std::vector<std::string> calls;
-    void openGaussianFilter() override { calls.push_back("blur"); }
-    void closeGaussianFilter() override { calls.push_back("unblur"); }
-    void forceCloseGaussianFilter() override { calls.push_back("forceUnblur"); }
-    void hidePreview() override { calls.push_back("hidePreview"); }
-    void showPreview() override { calls.push_back("showPreview"); }
-    void holdPortrait() override { calls.push_back("portrait"); }
-    void followDevice() override { calls.push_back("autoRotate"); }
-    void loadAll() override { calls.push_back("loadAll"); }
-};
+using RecordingScene = RecordingPageScene;
 
 using Calls = std::vector<std::string>;
 

@@ -17,6 +17,7 @@
 #include "platform/ui/widget_tester.h"
 #include "running_server.h"
 #include "screens/app/app_navigation.h"
+#include "screens/setting/recording_page_scene.h"
 #include "screens/setting/secondary_page_scene.h"
 
 namespace pelmora::screens::testing {
@@ -56,20 +57,6 @@ private:
 
     std::unique_ptr<core::ServerApi> real_;
     std::vector<std::function<void()>> held_;
-};
-
-// Writes each call as a word: "blur", "unblur", "hidePreview", "showPreview", "portrait",
-// "autoRotate".
-class RecordingPageScene : public SecondaryPageScene {
-public:
-    std::vector<std::string> calls;
-    void openGaussianFilter() override { calls.push_back("blur"); }
-    void closeGaussianFilter() override { calls.push_back("unblur"); }
-    void hidePreview() override { calls.push_back("hidePreview"); }
-    void showPreview() override { calls.push_back("showPreview"); }
-    void holdPortrait() override { calls.push_back("portrait"); }
-    void followDevice() override { calls.push_back("autoRotate"); }
-    void loadAll() override { calls.push_back("loadAll"); }
 };
 
 inline const ui::TesterOptions portrait{.size = {390, 844}};

@@ -13,23 +13,14 @@
 #include "screens/app/app_navigation.h"
 #include "screens/app/app_panel.h"
 #include "screens/setting/counter_page.h"
+#include "screens/setting/recording_page_scene.h"
 #include "screens/setting/secondary_page_scene.h"
 #include "screens/setting/setting_screen_connector.h"
 
 namespace pelmora::screens {
 namespace {
 
-class RecordingScene : public SecondaryPageScene {
-public:
-    std::vector<std::string> calls;
-    void openGaussianFilter() override { calls.push_back("blur"); }
-    void closeGaussianFilter() override { calls.push_back("unblur"); }
-    void hidePreview() override { calls.push_back("hidePreview"); }
-    void showPreview() override { calls.push_back("showPreview"); }
-    void holdPortrait() override { calls.push_back("portrait"); }
-    void followDevice() override { calls.push_back("autoRotate"); }
-    void loadAll() override { calls.push_back("loadAll"); }
-};
+using RecordingScene = RecordingPageScene;
 
 class SettingScreenTest : public core::StoreTest {
 protected:

@@ -24,6 +24,7 @@
 #include "screens/app/app_navigation.h"
 #include "screens/app/app_panel.h"
 #include "screens/app/app_router.h"
+#include "screens/setting/recording_page_scene.h"
 #include "screens/setting/secondary_page_scene.h"
 #include "widgets/basic/custom_progress.h"
 #include "widgets/web/web_view_manager.h"
@@ -33,17 +34,7 @@ namespace {
 
 using widgets::WebViewManager;
 
-class RecordingScene : public SecondaryPageScene {
-public:
-    std::vector<std::string> calls;
-    void openGaussianFilter() override { calls.push_back("blur"); }
-    void closeGaussianFilter() override { calls.push_back("unblur"); }
-    void hidePreview() override { calls.push_back("hidePreview"); }
-    void showPreview() override { calls.push_back("showPreview"); }
-    void holdPortrait() override { calls.push_back("portrait"); }
-    void followDevice() override { calls.push_back("autoRotate"); }
-    void loadAll() override { calls.push_back("loadAll"); }
-};
+using RecordingScene = RecordingPageScene;
 
 class WebViewScreenTest : public core::StoreTest {
 protected:

@@ -1,0 +1,25 @@
+// The secondary pages' view of the scene, writing each call as a word: "blur", "unblur",
+// "forceUnblur", "hidePreview", "showPreview", "portrait", "autoRotate", "loadAll".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "screens/setting/secondary_page_scene.h"
+
+namespace pelmora::screens {
+
+class RecordingPageScene : public SecondaryPageScene {
+public:
+    std::vector<std::string> calls;
+    void openGaussianFilter() override { calls.push_back("blur"); }
+    void closeGaussianFilter() override { calls.push_back("unblur"); }
+    void forceCloseGaussianFilter() override { calls.push_back("forceUnblur"); }
+    void hidePreview() override { calls.push_back("hidePreview"); }
+    void showPreview() override { calls.push_back("showPreview"); }
+    void holdPortrait() override { calls.push_back("portrait"); }
+    void followDevice() override { calls.push_back("autoRotate"); }
+    void loadAll() override { calls.push_back("loadAll"); }
+};
+
+} // namespace pelmora::screens
