@@ -8,27 +8,14 @@
 #include "platform/engine/scene/game_object.h"
 #include "platform/media/mp4_writer.h"
 #include "platform/media/recording_reader.h"
+#include "platform/media/sound_analysis.h"
 #include "scene/pitch_shifter.h"
 #include "support/temporary_folder.h"
 
 namespace pelmora::scene {
 namespace {
 
-double strongestFrequency(std::span<const float> samples, double rate) {
-    double best = 0;
-    double bestPower = -1;
-    for (double frequency = 200; frequency <= 1200; frequency += 1) {
-        std::complex<double> sum;
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            sum += static_cast<double>(samples[i]) *
-                   std::polar(1.0, -2 * std::numbers::pi * frequency * static_cast<double>(i) / rate);
-        if (std::norm(sum) > bestPower) {
-            bestPower = std::norm(sum);
-            best = frequency;
-        }
-    }
-    return best;
-}
+using pelmora::testing::strongestFrequency;
 
 // A 440 Hz voice, shifted on its way into a recording, comes out of the file at the new pitch.
 TEST(PitchShifterRecording, TheFileHoldsTheShiftedTone) {

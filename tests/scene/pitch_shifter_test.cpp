@@ -11,9 +11,13 @@
 #include <random>
 #include <thread>
 #include <vector>
+#include "platform/media/sound_analysis.h"
 
 namespace pelmora::scene {
 namespace {
+
+using pelmora::testing::powerAt;
+using pelmora::testing::strongestFrequency;
 
 constexpr double twoPi = 2 * std::numbers::pi;
 
@@ -31,40 +35,12 @@ std::vector<float> sine(double frequency, double rate, std::size_t count, float 
     return samples;
 }
 
-double powerAt(std::span<const float> samples, double frequency, double rate) {
-    std::complex<double> sum;
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        sum += static_cast<double>(samples[i]) * std::polar(1.0, -twoPi * frequency * i / rate);
-    return std::norm(sum) / (samples.size() * samples.size());
-}
-
 double totalPower(std::span<const float> samples) {
     double sum = 0;
     for (float sample : samples)
         sum += static_cast<double>(sample) * sample;
     // A sine of amplitude a has mean square a²/2 and a one-sided DFT power of a²/4.
     return sum / samples.size() / 2;
-}
-
-// The strongest frequency between 100 and 2000 Hz, to within a hertz.
-double strongestFrequency(std::span<const float> samples, double rate) {
-    double best = 0;
-    double bestPower = -1;
-    for (double frequency = 100; frequency <= 2000; frequency += 4) {
-        const double power = powerAt(samples, frequency, rate);
-        if (power > bestPower) {
-            bestPower = power;
-            best = frequency;
-        }
-    }
-    for (double frequency = best - 4; frequency <= best + 4; frequency += 0.25) {
-        const double power = powerAt(samples, frequency, rate);
-        if (power > bestPower) {
-            bestPower = power;
-            best = frequency;
-        }
-    }
-    return best;
 }
 
 float loudest(std::span<const float> samples) {

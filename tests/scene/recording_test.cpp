@@ -22,12 +22,16 @@
 #include "platform/engine/render/render_device.h"
 #include "platform/engine/screen.h"
 #include "platform/media/recording_reader.h"
+#include "platform/media/sound_analysis.h"
 #include "platform/media/test_clips.h"
 #include "scene/scene_services.h"
 #include "scene_fixture.h"
 
 namespace pelmora::scene::testing {
 namespace {
+
+using pelmora::testing::quietWindows;
+using pelmora::testing::strongestFrequency;
 
 using namespace std::chrono_literals;
 using pelmora::testing::decodePictures;
@@ -91,38 +95,6 @@ private:
     std::condition_variable arrived_;
     std::int64_t delivered_ = 0;
 };
-
-double strongestFrequency(std::span<const float> samples, double rate) {
-    double best = 0;
-    double bestPower = -1;
-    for (double frequency = 200; frequency <= 1200; frequency += 2) {
-        std::complex<double> sum;
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            sum += static_cast<double>(samples[i]) *
-                   std::polar(1.0, -2 * std::numbers::pi * frequency * static_cast<double>(i) / rate);
-        if (std::norm(sum) > bestPower) {
-            bestPower = std::norm(sum);
-            best = frequency;
-        }
-    }
-    return best;
-}
-
-// Windows of 20 ms between `from` and `to` seconds in which the sound is (nearly) silent.
-int quietWindows(const pelmora::testing::Sound& sound, double from, double to) {
-    const int window = sound.rate / 50;
-    int quiet = 0;
-    for (auto start = static_cast<std::size_t>(from * sound.rate);
-         start + window <= std::min(sound.samples.size(), static_cast<std::size_t>(to * sound.rate));
-         start += window) {
-        double sum = 0;
-        for (int i = 0; i < window; ++i)
-            sum += sound.samples[start + i] * sound.samples[start + i];
-        if (std::sqrt(sum / window) < 0.05)
-            ++quiet;
-    }
-    return quiet;
-}
 
 bool magenta(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return r > 180 && g < 90 && b > 180;

@@ -15,11 +15,14 @@
 
 #include "platform/base/main_queue.h"
 #include "platform/media/recording_clock.h"
+#include "platform/media/sound_analysis.h"
 #include "recording_reader.h"
 #include "support/temporary_folder.h"
 
 namespace pelmora::media {
 namespace {
+
+using pelmora::testing::quietWindows;
 
 using namespace std::chrono_literals;
 using testing::TemporaryFolder;
@@ -108,22 +111,6 @@ double beepAfter(const testing::Sound& sound, double after) {
         if (std::abs(sound.samples[i]) > 0.5F)
             return static_cast<double>(i) / sound.rate;
     return -1;
-}
-
-// Quiet windows in the sound between `from` and `to` seconds: a gap left by a pause or a jump.
-int quietWindows(const testing::Sound& sound, double from, double to) {
-    const int window = sound.rate / 50;
-    int quiet = 0;
-    for (auto start = static_cast<std::size_t>(from * sound.rate);
-         start + window <= std::min(sound.samples.size(), static_cast<std::size_t>(to * sound.rate));
-         start += window) {
-        double sum = 0;
-        for (int i = 0; i < window; ++i)
-            sum += sound.samples[start + i] * sound.samples[start + i];
-        if (std::sqrt(sum / window) < 0.05)
-            ++quiet;
-    }
-    return quiet;
 }
 
 float tone(double frequency, double rate, std::int64_t sample, float amplitude) {
