@@ -35,6 +35,15 @@ protected:
         tester.pump(16ms);
     }
     std::size_t routes() { return GlobalContext::appNavigator()->history().size(); }
+    // A white page that counts the taps that reach it.
+    void pushTappablePage(int& taps) {
+        GlobalContext::appNavigator()->push(
+            CustomPageRoute::make({.builder = [&taps](ui::BuildContext&) -> ui::Widget {
+                return ui::GestureDetector{.onTap = [&taps] { ++taps; },
+                                           .child = testing::page("tap me", 0xFFFFFFFF)};
+            }}));
+        settle();
+    }
     ui::WidgetTester tester;
 };
 
@@ -110,12 +119,7 @@ TEST_F(DialogsTest, ADialogWithADurationClosesOnceHoweverOftenItBuilds) {
 
 TEST_F(DialogsTest, TheBarrierIsBlackAtSevenTenthsAndTakesTheTouches) {
     int taps = 0;
-    GlobalContext::appNavigator()->push(
-        CustomPageRoute::make({.builder = [&](ui::BuildContext&) -> ui::Widget {
-            return ui::GestureDetector{.onTap = [&] { ++taps; },
-                                       .child = testing::page("tap me", 0xFFFFFFFF)};
-        }}));
-    settle();
+    pushTappablePage(taps);
     CustomDialogUtils::showCustomDialog({.child = CustomLoadingDialog{.message = "busy"}});
     settle();
     // White under black at 0xB2: 255 × (1 - 178/255) = 77.
@@ -147,12 +151,7 @@ TEST_F(DialogsTest, ToastsReplaceEachOtherAndEachRunsItsOwnTime) {
 
 TEST_F(DialogsTest, AToastLetsTouchesThroughToThePageUnderIt) {
     int taps = 0;
-    GlobalContext::appNavigator()->push(
-        CustomPageRoute::make({.builder = [&](ui::BuildContext&) -> ui::Widget {
-            return ui::GestureDetector{.onTap = [&] { ++taps; },
-                                       .child = testing::page("tap me", 0xFFFFFFFF)};
-        }}));
-    settle();
+    pushTappablePage(taps);
     AppDialogs{}.showToast("saved");
     tester.pump(16ms);
     tester.tap(ui::find::text("saved"));
