@@ -15,6 +15,7 @@
 #include "platform/base/log.h"
 #include "platform/engine/application.h"
 #include "platform/engine/frame_loop.h"
+#include "platform/engine/frame_profile.h"
 #include "platform/engine/frame_time.h"
 #include "platform/engine/render/material.h"
 #include "platform/engine/render/overlay.h"
@@ -437,7 +438,10 @@ bool AppShell::frame() {
     s.device->placeInWindow(s.placement.left, s.window.height() - s.placement.top - s.placement.shownHeight,
                             s.placement.shownWidth, s.placement.shownHeight, s.window.width(),
                             s.window.height());
-    s.uploadInterface(s.interface.frame());
+    {
+        engine::frame_profile::Scope timed("interface");
+        s.uploadInterface(s.interface.frame());
+    }
     s.followTextInput();
     engine::frame_loop::frame();
     s.window.present();

@@ -6,16 +6,29 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include <cxxabi.h>
+
 #include "platform/base/log.h"
 #include "platform/base/main_queue.h"
 #include "platform/base/promise.h"
 #include "platform/engine/frame_loop.h"
+#include "platform/engine/frame_profile.h"
 #include "platform/engine/render/render_device.h"
 #include "platform/engine/scene/objects.h"
 
 namespace pelmora::engine::detail {
 
 namespace {
+
+// The component's class without its namespaces, "QuorvelController" say.
+std::string typeNameOf(const Component& component) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(typeid(component).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : typeid(component).name();
+    std::free(readable);
+    const auto colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
+}
 
 std::string describe(const Component& component) {
     const auto* object = component.destroyed() ? nullptr : &component.gameObject();
@@ -30,6 +43,13 @@ Duration toDuration(double seconds) {
 
 template <class Call>
 void World::safely(Component& component, const char* what, Call&& call) {
+    // Updates are timed by the component's type, so that the tracker, the retargeter and the
+    // recorder each show as themselves.
+    std::string section;
+    if (frame_profile::enabled())
+        section = typeNameOf(component);
+    frame_profile::Scope timed(section.empty() ? std::string_view("other components")
+                                               : std::string_view(section));
     try {
         call();
     } catch (...) {
@@ -548,6 +568,7 @@ void World::frame() {
     }
 
     if (RenderDevice* device = frame_loop::renderDevice()) {
+        frame_profile::Scope timed("rendering");
         try {
             device->render();
         } catch (...) {
@@ -556,6 +577,7 @@ void World::frame() {
     }
     const auto listeners = endOfFrameListeners_;
     for (auto& [id, listener] : listeners) {
+        frame_profile::Scope timed("after the rendering");
         try {
             listener();
         } catch (...) {
