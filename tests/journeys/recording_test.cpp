@@ -29,6 +29,11 @@ std::string clockText(int seconds) {
     return core::DateConvert::FormatStringWithSeconds(seconds);
 }
 
+// The player's "00:04".
+std::string durationText(int seconds) {
+    return core::DateConvert::formatTime(static_cast<float>(seconds));
+}
+
 class Recording : public Journey {
 protected:
     widgets::CustomVideoPlayer::State* player() {
@@ -38,23 +43,28 @@ protected:
                              : dynamic_cast<widgets::CustomVideoPlayer::State*>(found.front()->state());
     }
 
-    // Records for `first` seconds, pauses, and records on until `total`; ends paused.
-    void record(int first, int total) {
+    // Records for `first` seconds, pauses, and records on until `total`; ends paused. Returns the
+    // whole seconds recorded, as the bar shows them at the end.
+    int record(int first, int total) {
         tap(picture("Images/btn_start"));
-        ASSERT_TRUE(
-            waitFor([&] { return recordedSeconds() >= first; }, 20, "the first seconds of recording"));
+        if (!waitFor([&] { return recordedSeconds() >= first; }, 20, "the first seconds of recording"))
+            return -1;
         tap(picture("Images/btn_pause"));
-        ASSERT_TRUE(waitToShow(text("点击继续")));
+        if (!waitToShow(text("点击继续")))
+            return -1;
         // The clock stands still while paused.
         const int paused = recordedSeconds();
         seconds(1.5);
         EXPECT_EQ(recordedSeconds(), paused);
         EXPECT_TRUE(shows(text(clockText(paused))));
         tap(picture("Images/btn_continue"));
-        ASSERT_TRUE(waitToShow(text("点击暂停")));
-        ASSERT_TRUE(waitFor([&] { return recordedSeconds() >= total; }, 20, "the rest of the recording"));
+        if (!waitToShow(text("点击暂停")) ||
+            !waitFor([&] { return recordedSeconds() >= total; }, 20, "the rest of the recording"))
+            return -1;
         tap(picture("Images/btn_pause"));
-        ASSERT_TRUE(waitToShow(picture("Images/btn_save_video")));
+        if (!waitToShow(picture("Images/btn_save_video")))
+            return -1;
+        return recordedSeconds();
     }
 
     // Saves the paused recording; ends on its preview page. Returns the video's name.
@@ -87,7 +97,8 @@ TEST_F(Recording, AHighVoiceRecordedPausedResumedSavedPlayedExportedAndDeleted) 
     tapAt({195, 300});
     ASSERT_TRUE(waitToShow(picture("Images/btn_start")));
 
-    record(2, 4);
+    const int recorded = record(2, 4);
+    ASSERT_GE(recorded, 4);
     EXPECT_FLOAT_EQ(app().scene().pitchShifter->pitchShift(), 2) << "the voice goes up";
     screenshot("paused");
     const std::string name = save();
@@ -99,9 +110,10 @@ TEST_F(Recording, AHighVoiceRecordedPausedResumedSavedPlayedExportedAndDeleted) 
 
     // Play, then seek to three quarters in; it plays on to its end.
     ASSERT_TRUE(waitFor([&] { return player() && player()->isLoaded(); }, 10, "the video loading"));
-    // The duration leaves out the pause.
-    EXPECT_TRUE(waitFor([&] { return shows(text("00:04")) || shows(text("00:05")); }, 3,
-                        "a video of about four seconds"));
+    // The duration is the time recorded, without the pause of more than two seconds.
+    EXPECT_TRUE(waitFor(
+        [&] { return shows(text(durationText(recorded))) || shows(text(durationText(recorded + 1))); }, 3,
+        "a video as long as the time recorded"));
     tap(icon("play_arrow"));
     EXPECT_TRUE(waitToShow(icon("pause")));
     EXPECT_TRUE(waitToShow(text("00:01"), 5));
@@ -151,7 +163,7 @@ TEST_F(Recording, AHighVoiceRecordedPausedResumedSavedPlayedExportedAndDeleted) 
 TEST_F(Recording, AVideoRecordedLoggedOutStaysInTheAlbumOfTheAccountRegisteredAfter) {
     start();
     ASSERT_TRUE(waitFor([&] { return avatarShown(); }, 60, "the avatar showing"));
-    record(1, 2);
+    ASSERT_GE(record(1, 2), 2);
     const std::string name = save();
     ASSERT_FALSE(name.empty());
     const auto cover = picture((albumFolder() / (name + ".jpg")).string());
