@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static auto* avatar = new testing::Avatar();
     static const RecipeOptions options{.blendShapeNames = testing::standardBlendShapeNames(),
                                        .fixHeadPosition = false};
-    static pelmora::log::Capture* quiet = new pelmora::log::Capture();
-    (void)quiet;
+    // One for each input: the compiler logs every line it skips, and the lines would pile up.
+    const pelmora::log::Capture quiet;
     HierarchyResolver resolver;
     resolver.init(avatar->root->transform());
     PathFinder finder(avatar->root->transform());
