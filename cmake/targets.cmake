@@ -62,6 +62,20 @@ function(pelmora_test target)
                        PROPERTIES TIMEOUT 600 LABELS ${target} ${environment})
 endfunction()
 
+# pelmora_fuzz_target(name SOURCES ... PRIVATE ...): sources that define LLVMFuzzerTestOneInput and
+# pelmora::fuzzing::seeds (tests/fuzz/fuzz_target.h). Always builds build/fuzz/<name>_fuzz, the
+# seeded driver, and tests a short run of it; with PELMORA_FUZZ also <name>_fuzzer for libFuzzer.
+function(pelmora_fuzz_target name)
+  pelmora_development_program(${name}_fuzz fuzz ${ARGN})
+  target_sources(${name}_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz/driver.cpp)
+  add_test(NAME fuzz.${name} COMMAND ${name}_fuzz --seconds 3)
+  set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
+  if(PELMORA_FUZZ)
+    pelmora_development_program(${name}_fuzzer fuzz ${ARGN})
+    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+  endif()
+endfunction()
+
 # Benchmarks are built on request only, by the target `benchmarks`.
 add_custom_target(benchmarks)
 function(pelmora_benchmark target)

@@ -26,6 +26,17 @@ else()
   add_compile_options(-O2)
 endif()
 
+# The long fuzz runs (tests/fuzz/run): clang's libFuzzer, with every library instrumented for it.
+option(PELMORA_FUZZ "Build the libFuzzer fuzz targets (needs clang and a sanitizer)" OFF)
+if(PELMORA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL Clang OR NOT PELMORA_SANITIZE)
+    message(FATAL_ERROR "PELMORA_FUZZ needs clang and PELMORA_SANITIZE")
+  endif()
+  # Clang 14's function check fails to assemble coroutines under coverage; warnings are the normal
+  # builds' business.
+  add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize=function -Wno-error)
+endif()
+
 if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
   # GCC 12 reports both inside the standard library's own string and optional code.
   add_compile_options(-Wno-restrict -Wno-maybe-uninitialized)

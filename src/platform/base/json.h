@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -184,6 +185,11 @@ void read(const Json& in, T& value) {
                     const double number = in.get<double>();
                     if (!std::isfinite(number))
                         throw JsonError("expected a finite number");
+                    // Both bounds are powers of two, so the doubles hold them exactly.
+                    const double whole = std::trunc(number);
+                    if (whole < static_cast<double>(std::numeric_limits<T>::min()) ||
+                        whole >= static_cast<double>(std::numeric_limits<T>::max()) + 1.0)
+                        throw JsonError("expected a number in range");
                     value = static_cast<T>(number);
                     return;
                 }

@@ -99,7 +99,7 @@ void Preferences::deleteAll() {
 void Preferences::save() const {
     Json document = Json::object();
     for (const auto& [key, value] : values_) {
-        std::visit([&](const auto& each) { document[key] = each; }, value);
+        std::visit([&document, &key = key](const auto& each) { document[key] = each; }, value);
     }
     if (file_.has_parent_path())
         files::makeFolders(file_.parent_path());

@@ -263,7 +263,7 @@ bool HeroController::start(const std::shared_ptr<ModalRoute>& upper, const std::
         flight->entry = std::make_shared<OverlayEntry>(
             [weakFlight](BuildContext&) { return Widget(HeroFlightView{weakFlight}); });
         std::weak_ptr<HeroController> self = weak_from_this();
-        flight->statusListener = flight->animation->addStatusListener([self, tag,
+        flight->statusListener = flight->animation->addStatusListener([self, tag = tag,
                                                                        weakFlight](AnimationStatus s) {
             auto controller = self.lock();
             auto f = weakFlight.lock();

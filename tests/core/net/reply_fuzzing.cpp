@@ -187,6 +187,23 @@ void useTestValuesWhenNoneAreSet() {
 
 } // namespace
 
+std::span<const char* const> sampleReplies() {
+    return samples;
+}
+
+void decodeAsEveryReply(const std::string& body, Summary& summary) {
+    ++summary.inputs;
+    decodeOne<AssetsResponse>(body, summary);
+    decodeOne<MaterialsResponse>(body, summary);
+    decodeOne<TagsResponse>(body, summary);
+    decodeOne<SyncAssetsResponse>(body, summary);
+    decodeOne<PresetResponse>(body, summary);
+    decodeOne<PresetsResponse>(body, summary);
+    decodeOne<UserResponse>(body, summary);
+    decodeOne<VerifyCodeResponse>(body, summary);
+    decodeOne<PhoneCodesResponse>(body, summary);
+}
+
 std::string sealedReply(const std::string& plain) {
     useTestValuesWhenNoneAreSet();
     const auto sealed = crypto::seal(plain, CryptoUtils::Passphrase());
@@ -199,16 +216,7 @@ Summary fuzzReplies(std::uint64_t seed, int inputs) {
     Summary summary;
     for (int index = 0; index < inputs; ++index) {
         const std::string body = generator.body();
-        ++summary.inputs;
-        decodeOne<AssetsResponse>(body, summary);
-        decodeOne<MaterialsResponse>(body, summary);
-        decodeOne<TagsResponse>(body, summary);
-        decodeOne<SyncAssetsResponse>(body, summary);
-        decodeOne<PresetResponse>(body, summary);
-        decodeOne<PresetsResponse>(body, summary);
-        decodeOne<UserResponse>(body, summary);
-        decodeOne<VerifyCodeResponse>(body, summary);
-        decodeOne<PhoneCodesResponse>(body, summary);
+        decodeAsEveryReply(body, summary);
     }
     return summary;
 }

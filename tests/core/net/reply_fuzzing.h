@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace pelmora::core::fuzzing {
@@ -14,6 +15,12 @@ struct Summary {
     int decoded = 0;  // decodings that gave a record
     int rejected = 0; // decodings that threw a std::exception
 };
+
+// Plain replies of every kind that the server sends.
+std::span<const char* const> sampleReplies();
+
+// Decodes the body as each kind of reply; the summary counts the outcomes.
+void decodeAsEveryReply(const std::string& body, Summary& summary);
 
 // The text sealed as the server seals a reply, with the shared values in use (set as below).
 std::string sealedReply(const std::string& plain);

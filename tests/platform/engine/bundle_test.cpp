@@ -141,6 +141,20 @@ TEST_F(BundleTest, HostileBundlesFailWithAClearMessage) {
              glb.json["buffers"] = Json::array({Json::object(), {{"uri", "secret.bin"}, {"byteLength", 4}}});
          },
          "refers to the outside file \"secret.bin\""},
+        {"image view past its buffer",
+         [](GlbBuilder& glb) {
+             const int view = glb.addView(testing::kTinyPng.data(), testing::kTinyPng.size());
+             glb.json["bufferViews"][view]["byteLength"] = 1u << 20;
+             glb.json["images"] = Json::array({{{"bufferView", view}, {"mimeType", "image/png"}}});
+         },
+         "an image's buffer view lies outside its buffer"},
+        {"image view starting past its buffer",
+         [](GlbBuilder& glb) {
+             const int view = glb.addView(testing::kTinyPng.data(), testing::kTinyPng.size());
+             glb.json["bufferViews"][view]["byteOffset"] = 1u << 20;
+             glb.json["images"] = Json::array({{{"bufferView", view}, {"mimeType", "image/png"}}});
+         },
+         "an image's buffer view lies outside its buffer"},
         {"absurd count", [](GlbBuilder& glb) { glb.json["accessors"][0]["count"] = 1u << 30; }, "elements"},
         {"morph target of the wrong length",
          [](GlbBuilder& glb) {

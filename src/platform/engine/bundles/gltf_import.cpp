@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include "platform/base/json.h"
 #include "platform/base/log.h"
@@ -638,6 +639,57 @@ private:
     std::size_t morphOffsets_ = 0;
 };
 
+// The loader hands an image's buffer view to the decoder without checking that the view lies
+// inside its buffer, so that is checked first, on the JSON chunk. What is missing or of the wrong
+// kind here is left for the loader to refuse.
+void checkImageViews(std::span<const std::byte> bytes, std::string_view label) {
+    const auto word = [&](std::size_t at) {
+        return std::to_integer<std::uint32_t>(bytes[at]) |
+               std::to_integer<std::uint32_t>(bytes[at + 1]) << 8 |
+               std::to_integer<std::uint32_t>(bytes[at + 2]) << 16 |
+               std::to_integer<std::uint32_t>(bytes[at + 3]) << 24;
+    };
+    const std::size_t length = word(12);
+    if (length > bytes.size() - 20)
+        return;
+    const Json document =
+        Json::parse(reinterpret_cast<const char*>(bytes.data()) + 20,
+                    reinterpret_cast<const char*>(bytes.data()) + 20 + length, nullptr, false);
+    const auto item = [](const Json& parent, const char* key, const Json& index) -> const Json* {
+        if (!parent.is_object() || !index.is_number_unsigned())
+            return nullptr;
+        const auto list = parent.find(key);
+        if (list == parent.end() || !list->is_array() || index.get<std::size_t>() >= list->size())
+            return nullptr;
+        return &(*list)[index.get<std::size_t>()];
+    };
+    const auto unsignedField = [](const Json& object, const char* key) -> std::optional<std::uint64_t> {
+        const auto field = object.find(key);
+        if (field == object.end())
+            return 0;
+        if (!field->is_number_unsigned())
+            return std::nullopt;
+        return field->get<std::uint64_t>();
+    };
+    if (!document.is_object() || !document.contains("images") || !document["images"].is_array())
+        return;
+    for (const Json& image : document["images"]) {
+        if (!image.is_object() || !image.contains("bufferView"))
+            continue;
+        const Json* view = item(document, "bufferViews", image["bufferView"]);
+        if (!view || !view->is_object() || !view->contains("buffer"))
+            continue;
+        const Json* buffer = item(document, "buffers", (*view)["buffer"]);
+        if (!buffer || !buffer->is_object())
+            continue;
+        const auto offset = unsignedField(*view, "byteOffset"), size = unsignedField(*view, "byteLength"),
+                   bufferSize = unsignedField(*buffer, "byteLength");
+        if (offset && size && bufferSize && (*offset > *bufferSize || *size > *bufferSize - *offset))
+            throw BundleError(
+                fmt::format("{} cannot be read: an image's buffer view lies outside its buffer", label));
+    }
+}
+
 } // namespace
 
 std::shared_ptr<LoadedBundle> parseGlb(std::span<const std::byte> bytes, std::string_view label) {
@@ -645,6 +697,7 @@ std::shared_ptr<LoadedBundle> parseGlb(std::span<const std::byte> bytes, std::st
         throw BundleError(fmt::format("{} is not a glTF binary file: {} bytes", label, bytes.size()));
     if (bytes.size() > std::numeric_limits<unsigned int>::max())
         throw BundleError(fmt::format("{} is too large", label));
+    checkImageViews(bytes, label);
     tinygltf::TinyGLTF loader;
     loader.SetStoreOriginalJSONForExtrasAndExtensions(true);
     std::size_t decodedPixels = 0;
