@@ -205,7 +205,6 @@ TEST(Theme, EveryTextStyleHasItsMeasures) {
                   row.spacing ? std::optional<double>(double(*row.spacing)) : std::nullopt);
         EXPECT_EQ(row.style.color, row.color);
         EXPECT_EQ(row.style.fontFamily, row.family);
-        EXPECT_FALSE(row.style.fontWeight.has_value());
         EXPECT_FALSE(row.style.decoration.has_value());
     }
 }

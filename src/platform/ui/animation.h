@@ -153,24 +153,6 @@ private:
     mutable bool reversing_ = false;
 };
 
-// A fixed value, for a transition that stands still.
-template <class T>
-class ConstantAnimation : public Animation<T> {
-public:
-    explicit ConstantAnimation(T value, AnimationStatus status = AnimationStatus::Completed)
-        : value_(value), status_(status) {}
-    T value() const override { return value_; }
-    AnimationStatus status() const override { return status_; }
-    std::uint64_t addListener(std::function<void()>) override { return 0; }
-    void removeListener(std::uint64_t) override {}
-    std::uint64_t addStatusListener(std::function<void(AnimationStatus)>) override { return 0; }
-    void removeStatusListener(std::uint64_t) override {}
-
-private:
-    T value_;
-    AnimationStatus status_;
-};
-
 // Follows whichever animation it is given, and keeps its listeners across the change; with none
 // it stands at `fallback`.
 class ProxyAnimation : public Animation<double> {

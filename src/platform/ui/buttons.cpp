@@ -15,7 +15,7 @@ Widget FlatButton::State::build(BuildContext&) {
         enabled ? w.color.value_or(0)
                 : w.disabledColor.value_or(w.color.value_or(0).withAlpha(w.color.value_or(0).alpha() / 2));
     BoxDecoration decoration{.color = fill, .borderRadius = w.borderRadius};
-    BoxDecoration highlight{.color = pressed_ ? w.highlightColor : Color(0), .borderRadius = w.borderRadius};
+    BoxDecoration highlight{.color = pressed_ ? Color(0x29000000) : Color(0), .borderRadius = w.borderRadius};
     TextStyle text{.color = enabled ? w.textColor.value_or(Color(0xFF000000)) : Color(0x61000000)};
     Widget body = DecoratedBox{
         .decoration = decoration,
@@ -92,8 +92,9 @@ private:
 
 Widget Checkbox::build(BuildContext&) const {
     bool enabled = bool(onChanged);
-    Widget box = CustomPaint{
-        .painter = std::make_shared<CheckPainter>(value, activeColor, checkColor, enabled), .size = {40, 40}};
+    Widget box =
+        CustomPaint{.painter = std::make_shared<CheckPainter>(value, activeColor, Color(0xFFFFFFFF), enabled),
+                    .size = {40, 40}};
     if (!enabled)
         return box;
     auto changed = onChanged;
@@ -105,7 +106,7 @@ Widget Checkbox::build(BuildContext&) const {
 Widget Divider::build(BuildContext&) const {
     return SizedBox{
         .height = height,
-        .child = Padding{.padding = EdgeInsets::only(indent, 0, endIndent, 0),
+        .child = Padding{.padding = EdgeInsets::only(indent, 0, 0, 0),
                          .child = Center{.child = SizedBox{.width = kInfinity,
                                                            .height = thickness,
                                                            .child = ColoredBox{.color = color}}}}};

@@ -16,7 +16,6 @@ struct FlatButton {
     std::optional<Color> color;
     std::optional<Color> textColor;
     std::optional<Color> disabledColor;
-    Color highlightColor = 0x29000000;
     EdgeInsets padding = EdgeInsets::symmetric(16, 8);
     BorderRadius borderRadius;
     Key key;
@@ -44,7 +43,6 @@ struct Checkbox {
     bool value = false;
     std::function<void(bool)> onChanged;
     Color activeColor = 0xFF2196F3;
-    Color checkColor = 0xFFFFFFFF;
     Key key;
     Widget build(BuildContext& context) const;
 };
@@ -53,7 +51,6 @@ struct Divider {
     double height = 16;
     double thickness = 1;
     double indent = 0;
-    double endIndent = 0;
     Color color = 0x1F000000;
     Key key;
     Widget build(BuildContext& context) const;

@@ -26,35 +26,14 @@ void roundedRectPath(cairo_t* cr, const Rect& r, const BorderRadius& radius) {
     cairo_close_path(cr);
 }
 
-void ovalPath(cairo_t* cr, const Rect& r) {
-    if (r.isEmpty())
-        return;
-    cairo_save(cr);
-    cairo_translate(cr, r.center().x, r.center().y);
-    cairo_scale(cr, r.width() / 2, r.height() / 2);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
-    cairo_close_path(cr);
-    cairo_restore(cr);
-}
-
 void pathToCairo(cairo_t* cr, const Path& path) {
     for (auto& c : path.commands()) {
         switch (c.kind) {
         case Path::Command::Kind::Move:
-            cairo_move_to(cr, c.a.x, c.a.y);
+            cairo_move_to(cr, c.to.x, c.to.y);
             break;
         case Path::Command::Kind::Line:
-            cairo_line_to(cr, c.a.x, c.a.y);
-            break;
-        case Path::Command::Kind::Cubic:
-            cairo_curve_to(cr, c.a.x, c.a.y, c.b.x, c.b.y, c.c.x, c.c.y);
-            break;
-        case Path::Command::Kind::Arc:
-            cairo_arc(cr, c.a.x, c.a.y, c.radius, c.start, c.end);
-            break;
-        case Path::Command::Kind::Close:
-            cairo_close_path(cr);
+            cairo_line_to(cr, c.to.x, c.to.y);
             break;
         }
     }
@@ -113,14 +92,8 @@ std::optional<Gradient> Gradient::lerp(const std::optional<Gradient>& a, const s
 }
 
 cairo_pattern_t* makeGradientPattern(const Gradient& g, const Rect& rect) {
-    cairo_pattern_t* pattern;
-    if (g.kind == Gradient::Kind::Linear) {
-        Offset from = g.begin.withinRect(rect), to = g.end.withinRect(rect);
-        pattern = cairo_pattern_create_linear(from.x, from.y, to.x, to.y);
-    } else {
-        Offset c = g.center.withinRect(rect);
-        pattern = cairo_pattern_create_radial(c.x, c.y, 0, c.x, c.y, g.radius * rect.size().shortestSide());
-    }
+    Offset from = g.begin.withinRect(rect), to = g.end.withinRect(rect);
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(from.x, from.y, to.x, to.y);
     std::size_t n = g.colors.size();
     for (std::size_t i = 0; i < n; ++i) {
         double stop = i < g.stops.size() ? g.stops[i] : (n == 1 ? 0.0 : double(i) / double(n - 1));
@@ -133,46 +106,10 @@ cairo_pattern_t* makeGradientPattern(const Gradient& g, const Rect& rect) {
 }
 
 void Path::moveTo(Offset p) {
-    commands_.push_back({Command::Kind::Move, p, {}, {}});
+    commands_.push_back({Command::Kind::Move, p});
 }
 void Path::lineTo(Offset p) {
-    commands_.push_back({Command::Kind::Line, p, {}, {}});
-}
-void Path::cubicTo(Offset c1, Offset c2, Offset end) {
-    commands_.push_back({Command::Kind::Cubic, c1, c2, end});
-}
-void Path::arc(Offset center, double radius, double startAngle, double endAngle) {
-    commands_.push_back({Command::Kind::Arc, center, {}, {}, radius, startAngle, endAngle});
-}
-void Path::close() {
-    commands_.push_back({Command::Kind::Close, {}, {}, {}});
-}
-void Path::addRect(const Rect& r) {
-    moveTo(r.topLeft());
-    lineTo({r.right, r.top});
-    lineTo({r.right, r.bottom});
-    lineTo({r.left, r.bottom});
-    close();
-}
-void Path::addRoundedRect(const Rect& r, const BorderRadius& radius) {
-    constexpr double quarter = std::numbers::pi / 2;
-    moveTo({r.left + radius.topLeft, r.top});
-    arc({r.right - radius.topRight, r.top + radius.topRight}, radius.topRight, -quarter, 0);
-    arc({r.right - radius.bottomRight, r.bottom - radius.bottomRight}, radius.bottomRight, 0, quarter);
-    arc({r.left + radius.bottomLeft, r.bottom - radius.bottomLeft}, radius.bottomLeft, quarter, 2 * quarter);
-    arc({r.left + radius.topLeft, r.top + radius.topLeft}, radius.topLeft, 2 * quarter, 3 * quarter);
-    close();
-}
-void Path::addOval(const Rect& r) {
-    // Four cubic quarters; 0.5523 is the usual control-point ratio of a circle.
-    double kx = r.width() / 2 * 0.5523, ky = r.height() / 2 * 0.5523;
-    Offset c = r.center();
-    moveTo({r.left, c.y});
-    cubicTo({r.left, c.y - ky}, {c.x - kx, r.top}, {c.x, r.top});
-    cubicTo({c.x + kx, r.top}, {r.right, c.y - ky}, {r.right, c.y});
-    cubicTo({r.right, c.y + ky}, {c.x + kx, r.bottom}, {c.x, r.bottom});
-    cubicTo({c.x - kx, r.bottom}, {r.left, c.y + ky}, {r.left, c.y});
-    close();
+    commands_.push_back({Command::Kind::Line, p});
 }
 
 void Canvas::save() {
@@ -208,24 +145,12 @@ void Canvas::transform(const Matrix& m) {
     cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.e, m.f};
     cairo_transform(impl_.cr, &cm);
 }
-Matrix Canvas::currentTransform() const {
-    cairo_matrix_t m;
-    cairo_get_matrix(impl_.cr, &m);
-    double r = impl_.pixelRatio;
-    // Logical pixels, without the device's scale.
-    return Matrix{m.xx / r, m.yx / r, m.xy / r, m.yy / r, m.x0 / r, m.y0 / r};
-}
 void Canvas::clipRect(const Rect& r) {
     cairo_rectangle(impl_.cr, r.left, r.top, r.width(), r.height());
     cairo_clip(impl_.cr);
 }
 void Canvas::clipRoundedRect(const Rect& r, const BorderRadius& radius) {
     roundedRectPath(impl_.cr, r, radius);
-    cairo_clip(impl_.cr);
-}
-void Canvas::clipPath(const Path& path) {
-    cairo_new_path(impl_.cr);
-    pathToCairo(impl_.cr, path);
     cairo_clip(impl_.cr);
 }
 void Canvas::drawRect(const Rect& r, const Paint& paint) {
@@ -245,21 +170,6 @@ void Canvas::drawCircle(Offset center, double radius, const Paint& paint) {
     cairo_new_path(impl_.cr);
     cairo_arc(impl_.cr, center.x, center.y, radius, 0, 2 * std::numbers::pi);
     finish(impl_.cr, paint, Rect{center.x - radius, center.y - radius, center.x + radius, center.y + radius});
-}
-void Canvas::drawOval(const Rect& r, const Paint& paint) {
-    cairo_new_path(impl_.cr);
-    ovalPath(impl_.cr, r);
-    finish(impl_.cr, paint, r);
-}
-void Canvas::drawLine(Offset from, Offset to, const Paint& paint) {
-    cairo_new_path(impl_.cr);
-    cairo_move_to(impl_.cr, from.x, from.y);
-    cairo_line_to(impl_.cr, to.x, to.y);
-    Paint stroke = paint;
-    stroke.stroke = true;
-    finish(
-        impl_.cr, stroke,
-        Rect{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x), std::max(from.y, to.y)});
 }
 void Canvas::drawPath(const Path& path, const Paint& paint) {
     cairo_new_path(impl_.cr);

@@ -15,12 +15,8 @@
 namespace pelmora::ui {
 
 struct Gradient {
-    enum class Kind { Linear, Radial };
-    Kind kind = Kind::Linear;
-    Alignment begin = Alignment::centerLeft(); // linear
+    Alignment begin = Alignment::centerLeft();
     Alignment end = Alignment::centerRight();
-    Alignment center = Alignment::center(); // radial
-    double radius = 0.5;                    // radial, a fraction of the shortest side
     std::vector<Color> colors;
     std::vector<double> stops; // empty: spread evenly
 
@@ -54,17 +50,10 @@ class Path {
 public:
     void moveTo(Offset p);
     void lineTo(Offset p);
-    void cubicTo(Offset c1, Offset c2, Offset end);
-    void arc(Offset center, double radius, double startAngle, double endAngle);
-    void close();
-    void addRect(const Rect& r);
-    void addRoundedRect(const Rect& r, const BorderRadius& radius);
-    void addOval(const Rect& r);
 
     struct Command {
-        enum class Kind { Move, Line, Cubic, Arc, Close } kind;
-        Offset a, b, c;
-        double radius = 0, start = 0, end = 0;
+        enum class Kind { Move, Line } kind;
+        Offset to;
     };
     const std::vector<Command>& commands() const { return commands_; }
 
@@ -87,17 +76,13 @@ public:
     void scale(double sx, double sy);
     void rotate(double radians);
     void transform(const Matrix& m);
-    Matrix currentTransform() const;
 
     void clipRect(const Rect& r);
     void clipRoundedRect(const Rect& r, const BorderRadius& radius);
-    void clipPath(const Path& path);
 
     void drawRect(const Rect& r, const Paint& paint);
     void drawRoundedRect(const Rect& r, const BorderRadius& radius, const Paint& paint);
     void drawCircle(Offset center, double radius, const Paint& paint);
-    void drawOval(const Rect& r, const Paint& paint);
-    void drawLine(Offset from, Offset to, const Paint& paint);
     void drawPath(const Path& path, const Paint& paint);
     // A soft shadow of a rounded rectangle, spread over `blur` logical pixels.
     void drawShadow(const Rect& r, const BorderRadius& radius, Color color, double blur);

@@ -64,43 +64,17 @@ public:
     Rect paintBounds() const override { return effective().mapRect(Rect::fromOriginSize({}, size())); }
 };
 
-enum class ClipShape { Rect, RoundedRect, Oval };
-
+// Clips the child to its box with rounded corners.
 class RenderClip : public RenderProxy {
 public:
-    ClipShape shape = ClipShape::Rect;
     BorderRadius radius;
 
     std::optional<Rect> clipForChildren() const override { return Rect::fromOriginSize({}, size()); }
     void paint(PaintContext& context) override {
-        Rect r = Rect::fromOriginSize({}, size());
         context.canvas.save();
-        switch (shape) {
-        case ClipShape::Rect:
-            context.canvas.clipRect(r);
-            break;
-        case ClipShape::RoundedRect:
-            context.canvas.clipRoundedRect(r, radius);
-            break;
-        case ClipShape::Oval: {
-            Path p;
-            p.addOval(r);
-            context.canvas.clipPath(p);
-            break;
-        }
-        }
+        context.canvas.clipRoundedRect(Rect::fromOriginSize({}, size()), radius);
         RenderObject::paint(context);
         context.canvas.restore();
-    }
-    bool hitTest(HitTestResult& result, Offset position) override {
-        if (shape == ClipShape::Oval) {
-            Offset c{size().width / 2, size().height / 2};
-            double dx = (position.x - c.x) / std::max(1e-9, c.x),
-                   dy = (position.y - c.y) / std::max(1e-9, c.y);
-            if (dx * dx + dy * dy > 1)
-                return false;
-        }
-        return RenderObject::hitTest(result, position);
     }
 };
 
@@ -130,15 +104,8 @@ protected:
 class RenderIgnore : public RenderProxy {
 public:
     bool ignoring = true;
-    bool absorb = false;
     bool hitTest(HitTestResult& result, Offset position) override {
-        if (!ignoring)
-            return RenderObject::hitTest(result, position);
-        if (absorb && Rect::fromOriginSize({}, size()).contains(position)) {
-            result.add(*this);
-            return true;
-        }
-        return false;
+        return !ignoring && RenderObject::hitTest(result, position);
     }
 };
 
@@ -161,10 +128,6 @@ void Transform::updateRenderObject(RenderObject& render) const {
     assign(render, r.transformHitTests, transformHitTests, false);
 }
 
-Widget Transform::translateFraction(Offset fraction, Widget child, bool transformHitTests) {
-    return FractionalTranslation{fraction, transformHitTests, std::move(child)};
-}
-
 std::unique_ptr<RenderObject> FractionalTranslation::createRenderObject() const {
     auto r = std::make_unique<RenderTransform>();
     r->fraction = translation;
@@ -176,23 +139,11 @@ void FractionalTranslation::updateRenderObject(RenderObject& render) const {
     assign(render, r.transformHitTests, transformHitTests, false);
 }
 
-std::unique_ptr<RenderObject> ClipRect::createRenderObject() const {
-    return std::make_unique<RenderClip>();
-}
-
 std::unique_ptr<RenderObject> ClipRRect::createRenderObject() const {
-    auto r = std::make_unique<RenderClip>();
-    r->shape = ClipShape::RoundedRect;
-    return r;
+    return std::make_unique<RenderClip>();
 }
 void ClipRRect::updateRenderObject(RenderObject& render) const {
     assign(render, static_cast<RenderClip&>(render).radius, borderRadius, false);
-}
-
-std::unique_ptr<RenderObject> ClipOval::createRenderObject() const {
-    auto r = std::make_unique<RenderClip>();
-    r->shape = ClipShape::Oval;
-    return r;
 }
 
 std::unique_ptr<RenderObject> Offstage::createRenderObject() const {
@@ -208,28 +159,11 @@ void Offstage::updateRenderObject(RenderObject& render) const {
     }
 }
 
-Widget Visibility::build(BuildContext&) const {
-    if (maintainState)
-        return Offstage{.offstage = !visible, .child = child};
-    if (visible)
-        return child;
-    return replacement ? replacement : Widget(SizedBox{.width = 0.0, .height = 0.0});
-}
-
 std::unique_ptr<RenderObject> IgnorePointer::createRenderObject() const {
     return std::make_unique<RenderIgnore>();
 }
 void IgnorePointer::updateRenderObject(RenderObject& render) const {
     static_cast<RenderIgnore&>(render).ignoring = ignoring;
-}
-
-std::unique_ptr<RenderObject> AbsorbPointer::createRenderObject() const {
-    auto r = std::make_unique<RenderIgnore>();
-    r->absorb = true;
-    return r;
-}
-void AbsorbPointer::updateRenderObject(RenderObject& render) const {
-    static_cast<RenderIgnore&>(render).ignoring = absorbing;
 }
 
 } // namespace pelmora::ui

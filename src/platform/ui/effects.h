@@ -25,26 +25,8 @@ struct Transform {
     bool transformHitTests = true;
     Widget child;
     Key key;
-    static Transform rotate(double radians, Widget child) {
-        return {.transform = Matrix::rotation(radians), .child = std::move(child)};
-    }
-    static Transform scale(double factor, Widget child) {
-        return {.transform = Matrix::scaling(factor, factor), .child = std::move(child)};
-    }
-    // A move by a fraction of the child's own size.
-    static Widget translateFraction(Offset fraction, Widget child, bool transformHitTests = true);
-    static Transform translate(Offset by, Widget child) {
-        return {.transform = Matrix::translation(by), .alignment = std::nullopt, .child = std::move(child)};
-    }
     std::unique_ptr<RenderObject> createRenderObject() const;
     void updateRenderObject(RenderObject& render) const;
-};
-
-struct ClipRect {
-    Widget child;
-    Key key;
-    std::unique_ptr<RenderObject> createRenderObject() const;
-    void updateRenderObject(RenderObject&) const {}
 };
 
 struct ClipRRect {
@@ -53,13 +35,6 @@ struct ClipRRect {
     Key key;
     std::unique_ptr<RenderObject> createRenderObject() const;
     void updateRenderObject(RenderObject& render) const;
-};
-
-struct ClipOval {
-    Widget child;
-    Key key;
-    std::unique_ptr<RenderObject> createRenderObject() const;
-    void updateRenderObject(RenderObject&) const {}
 };
 
 // Laid out but neither painted nor touched while offstage, and of no size to its parent.
@@ -71,28 +46,9 @@ struct Offstage {
     void updateRenderObject(RenderObject& render) const;
 };
 
-// Shows the child or, when hidden, `replacement`; with `maintainState` the hidden child lives on
-// offstage.
-struct Visibility {
-    bool visible = true;
-    bool maintainState = false;
-    Widget replacement;
-    Widget child;
-    Key key;
-    Widget build(BuildContext&) const;
-};
-
-// Touches go through (IgnorePointer) or stop here (AbsorbPointer) without reaching the child.
+// Touches go through without reaching the child.
 struct IgnorePointer {
     bool ignoring = true;
-    Widget child;
-    Key key;
-    std::unique_ptr<RenderObject> createRenderObject() const;
-    void updateRenderObject(RenderObject& render) const;
-};
-
-struct AbsorbPointer {
-    bool absorbing = true;
     Widget child;
     Key key;
     std::unique_ptr<RenderObject> createRenderObject() const;

@@ -156,8 +156,4 @@ void Flexible::updateRenderObject(RenderObject& render) const {
     }
 }
 
-Widget Spacer::build(BuildContext&) const {
-    return Expanded{.flex = flex, .child = SizedBox{}};
-}
-
 } // namespace pelmora::ui

@@ -62,11 +62,4 @@ struct Expanded {
     Widget build(BuildContext&) const { return Flexible{flex, FlexFit::Tight, child}; }
 };
 
-// Empty space that takes its share of what is left.
-struct Spacer {
-    int flex = 1;
-    Key key;
-    Widget build(BuildContext&) const;
-};
-
 } // namespace pelmora::ui

@@ -120,7 +120,7 @@ bool FocusManager::next(bool backwards) {
     };
     std::vector<Candidate> candidates;
     for (FocusNode* n : nodes_) {
-        if (!n->canRequestFocus || n->skipTraversal || !n->bounds)
+        if (!n->canRequestFocus || !n->bounds)
             continue;
         if (focused_ && n->scope != scope)
             continue;

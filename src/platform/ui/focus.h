@@ -21,7 +21,7 @@ class FocusManager;
 
 // What kind of keyboard a field would like the host to show. Only a hint: no character is refused
 // because of it.
-enum class TextInputType { Text, Number, Phone, Email, Url, Multiline, VisiblePassword };
+enum class TextInputType { Text, Number };
 
 class FocusNode {
 public:
@@ -34,7 +34,6 @@ public:
     void requestFocus();
     void unfocus();
     bool canRequestFocus = true;
-    bool skipTraversal = false;
     const std::string& label() const { return label_; }
 
     std::uint64_t addListener(std::function<void()> listener);

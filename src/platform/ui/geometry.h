@@ -34,7 +34,6 @@ struct Size {
     constexpr bool operator==(const Size&) const = default;
     constexpr bool isEmpty() const { return width <= 0 || height <= 0; }
     constexpr double shortestSide() const { return std::min(width, height); }
-    constexpr double longestSide() const { return std::max(width, height); }
     constexpr Size operator*(double k) const { return {width * k, height * k}; }
     static constexpr Size square(double side) { return {side, side}; }
 };
@@ -66,14 +65,6 @@ struct Rect {
     constexpr Rect intersect(const Rect& o) const {
         return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
                 std::min(bottom, o.bottom)};
-    }
-    constexpr Rect expandToInclude(const Rect& o) const {
-        if (isEmpty())
-            return o;
-        if (o.isEmpty())
-            return *this;
-        return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right),
-                std::max(bottom, o.bottom)};
     }
     constexpr bool operator==(const Rect&) const = default;
 };
@@ -187,9 +178,7 @@ struct Color {
     constexpr int green() const { return int((argb >> 8) & 255); }
     constexpr int blue() const { return int(argb & 255); }
     constexpr double opacity() const { return alpha() / 255.0; }
-    constexpr bool isTransparent() const { return alpha() == 0; }
     constexpr Color withAlpha(int a) const { return fromARGB(a, red(), green(), blue()); }
-    constexpr Color withOpacity(double o) const { return withAlpha(int(std::clamp(o, 0.0, 1.0) * 255)); }
     constexpr bool operator==(const Color&) const = default;
     static Color lerp(Color a, Color b, double t);
 };
@@ -229,7 +218,6 @@ struct Matrix {
         }
         return out;
     }
-    bool isTranslationOnly() const { return a == 1 && b == 0 && c == 0 && d == 1; }
     bool operator==(const Matrix&) const = default;
 };
 

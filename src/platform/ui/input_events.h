@@ -38,8 +38,6 @@ enum class KeyCode {
     Down,
     Home,
     End,
-    PageUp,
-    PageDown,
     Space,
     A,
     C,

@@ -448,29 +448,6 @@ Promise<std::any> NavigatorStateImpl::pushReplacement(std::shared_ptr<Route> rou
     return promise;
 }
 
-Promise<std::any> NavigatorStateImpl::pushReplacementNamed(const std::string& name, std::any arguments,
-                                                           std::any result) {
-    auto route = routeFor({name, std::move(arguments)});
-    if (!route) {
-        log::error("the navigator has no route named " + name);
-        return Promise<std::any>::rejected(
-            std::make_exception_ptr(std::invalid_argument("no route named " + name)));
-    }
-    return pushReplacement(route, std::move(result));
-}
-
-Promise<std::any> NavigatorStateImpl::pushAndRemoveUntil(std::shared_ptr<Route> route,
-                                                         const std::function<bool(Route&)>& keep) {
-    auto promise = push(route);
-    while (history_.size() > 1) {
-        auto below = history_[history_.size() - 2];
-        if (keep(*below))
-            break;
-        removeRoute(*below);
-    }
-    return promise;
-}
-
 bool NavigatorStateImpl::pop(std::any result) {
     if (history_.size() <= 1)
         return false;
@@ -497,11 +474,6 @@ bool NavigatorStateImpl::maybePop(std::any result) {
     if (history_.size() <= 1)
         return false;
     return pop(std::move(result));
-}
-
-void NavigatorStateImpl::popUntil(const std::function<bool(Route&)>& predicate) {
-    while (top() && !predicate(*top()) && pop()) {
-    }
 }
 
 void NavigatorStateImpl::removeRoute(Route& route) {

@@ -190,7 +190,6 @@ public:
     virtual void didPush(Route& route, Route* previous);
     virtual void didPop(Route& route, Route* previous);
     virtual void didRemove(Route& /*route*/, Route* /*previous*/) {}
-    virtual void didReplace(Route* /*newRoute*/, Route* /*oldRoute*/) {}
     virtual void didStartUserGesture(Route& /*route*/, Route* /*previous*/) {}
     virtual void didStopUserGesture() {}
 
@@ -226,16 +225,11 @@ public:
     Promise<std::any> push(std::shared_ptr<Route> route);
     Promise<std::any> pushNamed(const std::string& name, std::any arguments = {});
     Promise<std::any> pushReplacement(std::shared_ptr<Route> route, std::any result = {});
-    Promise<std::any> pushReplacementNamed(const std::string& name, std::any arguments = {},
-                                           std::any result = {});
-    Promise<std::any> pushAndRemoveUntil(std::shared_ptr<Route> route,
-                                         const std::function<bool(Route&)>& keep);
     // Pops the top route; false when there is only one.
     bool pop(std::any result = {});
     bool canPop() const { return history_.size() > 1; }
     // Asks the top route first; true when the request was handled (popped or refused).
     bool maybePop(std::any result = {});
-    void popUntil(const std::function<bool(Route&)>& predicate);
     void removeRoute(Route& route);
 
     bool userGestureInProgress() const { return gestures_ > 0; }

@@ -16,14 +16,6 @@ void OverlayEntry::setOpaque(bool opaque) {
         overlay_->entryChanged();
 }
 
-void OverlayEntry::setMaintainState(bool maintain) {
-    if (maintainState_ == maintain)
-        return;
-    maintainState_ = maintain;
-    if (overlay_)
-        overlay_->entryChanged();
-}
-
 void OverlayEntry::remove() {
     if (overlay_)
         overlay_->remove(this);

@@ -31,7 +31,6 @@ public:
     bool opaque() const { return opaque_; }
     void setOpaque(bool opaque);
     bool maintainState() const { return maintainState_; }
-    void setMaintainState(bool maintain);
     // Takes the entry out of its overlay; nothing when it is in none.
     void remove();
     void markNeedsBuild();

@@ -274,10 +274,6 @@ void setResourceFolder(const std::string& folder) {
     cache().pictures.clear();
 }
 
-const std::string& resourceFolder() {
-    return cache().folder;
-}
-
 Picture loadResourcePicture(const std::string& name) {
     auto& c = cache();
     {

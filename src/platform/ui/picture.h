@@ -53,7 +53,6 @@ private:
 // Where named resource pictures ("Images/white-loading") are found: a folder, searched for the
 // name as it is, then with .svg, .png and .gif.
 void setResourceFolder(const std::string& folder);
-const std::string& resourceFolder();
 // The picture for a resource name or a path; decoded once and kept. Throws PictureError.
 Picture loadResourcePicture(const std::string& name);
 void clearPictureCache();

@@ -108,14 +108,6 @@ void PageController::animateToPage(int page, Duration duration, Curve curve) {
         position_->animateTo(page * position_->pageExtent(), duration, std::move(curve));
 }
 
-void PageController::nextPage(Duration duration, Curve curve) {
-    animateToPage(int(std::lround(page())) + 1, duration, std::move(curve));
-}
-
-void PageController::previousPage(Duration duration, Curve curve) {
-    animateToPage(int(std::lround(page())) - 1, duration, std::move(curve));
-}
-
 // ScrollPosition
 
 ScrollPosition::ScrollPosition(Axis axis, ScrollPhysics physics, double pixels)

@@ -24,9 +24,6 @@ struct ScrollMetrics {
     double viewportDimension = 0;
     Axis axis = Axis::Vertical;
     bool outOfRange() const { return pixels < minScrollExtent || pixels > maxScrollExtent; }
-    bool atEdge() const { return pixels <= minScrollExtent || pixels >= maxScrollExtent; }
-    double extentBefore() const { return std::max(0.0, pixels - minScrollExtent); }
-    double extentAfter() const { return std::max(0.0, maxScrollExtent - pixels); }
 };
 
 struct ScrollNotification {
@@ -70,7 +67,6 @@ public:
     ScrollController(const ScrollController&) = delete;
     ScrollController& operator=(const ScrollController&) = delete;
 
-    bool hasClients() const { return position_ != nullptr; }
     double offset() const;
     ScrollMetrics metrics() const;
     void jumpTo(double offset);
@@ -100,8 +96,6 @@ public:
     double page() const;
     void jumpToPage(int page);
     void animateToPage(int page, Duration duration, Curve curve = Curves::easeInOut);
-    void nextPage(Duration duration, Curve curve = Curves::easeInOut);
-    void previousPage(Duration duration, Curve curve = Curves::easeInOut);
 
 private:
     int initialPage_;

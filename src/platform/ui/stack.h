@@ -10,7 +10,7 @@
 namespace pelmora::ui {
 
 enum class StackFit { Loose, Expand, Passthrough };
-enum class Clip { None, HardEdge, AntiAlias };
+enum class Clip { None, HardEdge };
 
 struct Stack {
     Alignment alignment = Alignment::topLeft();

@@ -515,12 +515,12 @@ Widget TextField::State::build(BuildContext& context) {
     std::optional<BorderSide> underline = focused && d.focusedBorder ? d.focusedBorder : d.enabledBorder;
     if (d.errorText)
         underline = BorderSide{.color = 0xFFF44336, .width = underline ? underline->width : 1};
-    BoxDecoration box{.color = d.fillColor};
+    BoxDecoration box;
     if (underline)
         box.border = Border{.bottom = *underline};
     std::vector<Widget> column{DecoratedBox{
         .decoration = box,
-        .child = Padding{.padding = d.contentPadding, .child = Row{.children = row}},
+        .child = Padding{.padding = EdgeInsets::symmetric(0, 12), .child = Row{.children = row}},
     }};
     if (d.errorText)
         column.push_back(Padding{
@@ -612,8 +612,7 @@ Widget TextFormField::State::build(BuildContext&) {
                      .obscureText = w.obscureText,
                      .maxLength = w.maxLength,
                      .inputFormatters = w.inputFormatters,
-                     .onChanged = w.onChanged,
-                     .onSubmitted = w.onFieldSubmitted};
+                     .onChanged = w.onChanged};
 }
 
 } // namespace pelmora::ui

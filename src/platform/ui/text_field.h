@@ -30,9 +30,7 @@ struct InputDecoration {
     // Underlines; none when neither is set.
     std::optional<BorderSide> enabledBorder;
     std::optional<BorderSide> focusedBorder;
-    EdgeInsets contentPadding = EdgeInsets::symmetric(0, 12);
     std::optional<std::string> errorText;
-    std::optional<Color> fillColor;
     bool counter = false; // show "n/max" under a field with a length limit
 };
 
@@ -146,7 +144,6 @@ struct TextFormField {
     std::function<std::optional<std::string>(const std::string&)> validator;
     std::function<void(const std::string&)> onSaved;
     std::function<void(const std::string&)> onChanged;
-    std::function<void(const std::string&)> onFieldSubmitted;
     Key key;
 
     class State : public ui::State<TextFormField>, public FormFieldStateBase {

@@ -65,10 +65,7 @@ PangoFontDescription* describe(const TextStyle& style) {
     FamilyChoice choice = chooseFamily(style.fontFamily.value_or("Roboto-Regular"));
     std::string families = choice.family + kFallbacks;
     pango_font_description_set_family(d, families.c_str());
-    PangoWeight weight = choice.weight.value_or(PANGO_WEIGHT_NORMAL);
-    if (style.fontWeight)
-        weight = PangoWeight(int(*style.fontWeight));
-    pango_font_description_set_weight(d, weight);
+    pango_font_description_set_weight(d, choice.weight.value_or(PANGO_WEIGHT_NORMAL));
     pango_font_description_set_style(d,
                                      style.italic.value_or(false) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_font_description_set_absolute_size(d, style.fontSize.value_or(14) * PANGO_SCALE);
@@ -130,8 +127,6 @@ TextStyle TextStyle::merge(const TextStyle& o) const {
         s.fontSize = o.fontSize;
     if (o.fontFamily)
         s.fontFamily = o.fontFamily;
-    if (o.fontWeight)
-        s.fontWeight = o.fontWeight;
     if (o.italic)
         s.italic = o.italic;
     if (o.height)
@@ -275,14 +270,6 @@ double TextLayout::maxIntrinsicWidth() const {
     pango_layout_get_extents(copy, nullptr, &ext);
     g_object_unref(copy);
     return std::ceil(double(ext.width) / PANGO_SCALE);
-}
-
-int TextLayout::lineCount() const {
-    return pango_layout_get_line_count(impl_->layout);
-}
-
-double TextLayout::firstBaseline() const {
-    return double(pango_layout_get_baseline(impl_->layout)) / PANGO_SCALE;
 }
 
 void TextLayout::paint(Canvas& canvas, Offset at) const {

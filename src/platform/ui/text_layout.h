@@ -41,9 +41,7 @@ public:
     // The width of the longest word, and of the text on one line.
     double minIntrinsicWidth() const;
     double maxIntrinsicWidth() const;
-    int lineCount() const;
     bool exceededMaxLines() const { return exceeded_; }
-    double firstBaseline() const;
 
     void paint(Canvas& canvas, Offset at) const;
     // The byte offset nearest to a point, and the caret's box before a byte offset.

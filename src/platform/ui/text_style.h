@@ -10,7 +10,6 @@
 
 namespace pelmora::ui {
 
-enum class FontWeight { Thin = 100, Light = 300, Normal = 400, Medium = 500, Bold = 700, Black = 900 };
 enum class TextDecoration { None, Underline, LineThrough };
 enum class TextAlign { Left, Right, Center, Justify, Start, End };
 enum class TextOverflow { Clip, Ellipsis, Visible };
@@ -19,7 +18,6 @@ struct TextStyle {
     std::optional<Color> color;
     std::optional<double> fontSize; // logical pixels
     std::optional<std::string> fontFamily;
-    std::optional<FontWeight> fontWeight;
     std::optional<bool> italic;
     std::optional<double> height; // line height as a multiple of the font size
     std::optional<double> letterSpacing;

@@ -48,18 +48,6 @@ Widget FadeTransition::build(BuildContext&) const {
                            .child = child};
 }
 
-Widget ScaleTransition::build(BuildContext&) const {
-    auto s = scale;
-    Alignment a = alignment;
-    return AnimatedBuilder{.animation = s,
-                           .builder = [s, a](BuildContext&, const Widget& child) -> Widget {
-                               double k = s ? s->value() : 1.0;
-                               return Transform{
-                                   .transform = Matrix::scaling(k, k), .alignment = a, .child = child};
-                           },
-                           .child = child};
-}
-
 Widget RotationTransition::build(BuildContext&) const {
     auto t = turns;
     Alignment a = alignment;

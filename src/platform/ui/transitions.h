@@ -1,5 +1,5 @@
 // Widgets that follow an animation: AnimatedBuilder rebuilds on every tick; the transitions move,
-// fade, scale or turn their child without rebuilding it. AnimatedPadding animates changes of its
+// fade or turn their child without rebuilding it. AnimatedPadding animates changes of its
 // own padding.
 #pragma once
 
@@ -43,14 +43,6 @@ struct SlideTransition {
 
 struct FadeTransition {
     std::shared_ptr<Animation<double>> opacity;
-    Widget child;
-    Key key;
-    Widget build(BuildContext&) const;
-};
-
-struct ScaleTransition {
-    std::shared_ptr<Animation<double>> scale;
-    Alignment alignment = Alignment::center();
     Widget child;
     Key key;
     Widget build(BuildContext&) const;

@@ -363,7 +363,6 @@ public:
     RenderObject* renderObject() override { return render_.get(); }
     // A child element put in another render object below this one.
     virtual void renderChildrenChanged();
-    const std::vector<std::unique_ptr<Element>>& childElements() const { return children_; }
 
 protected:
     virtual std::unique_ptr<RenderObject> createRenderObject() = 0;

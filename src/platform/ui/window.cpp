@@ -162,18 +162,6 @@ void Window::resize(Size logicalSize, double pixelRatio) {
         wrapRoot();
 }
 
-void Window::setPadding(EdgeInsets padding) {
-    options_.padding = padding;
-    if (impl_->root)
-        wrapRoot();
-}
-
-void Window::setViewInsets(EdgeInsets insets) {
-    options_.viewInsets = insets;
-    if (impl_->root)
-        wrapRoot();
-}
-
 Element* Window::rootElement() {
     return impl_->root.get();
 }

@@ -52,8 +52,6 @@ public:
 
     void setRoot(Widget root);
     void resize(Size logicalSize, double pixelRatio);
-    void setPadding(EdgeInsets padding);
-    void setViewInsets(EdgeInsets insets);
     const WindowOptions& options() const { return options_; }
 
     void dispatch(const InputEvent& event);

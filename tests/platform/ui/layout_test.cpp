@@ -96,14 +96,20 @@ TEST(Layout, ClipsOpacityAndTransformsShowInThePixels) {
     WidgetTester tester({.size = {100, 100}, .pixelRatio = 2});
     tester.pumpWidget(Stack{
         .children = {
-            Positioned{.left = 0.0, .top = 0.0, .child = ClipOval{.child = box(40, 40, "oval")}},
+            Positioned{.left = 0.0,
+                       .top = 0.0,
+                       .child = ClipRRect{.borderRadius = BorderRadius::circular(20),
+                                          .child = box(40, 40, "round")}},
             Positioned{
                 .left = 50.0, .top = 0.0, .child = Opacity{.opacity = 0.5, .child = box(40, 40, "half")}},
-            Positioned{
-                .left = 0.0, .top = 50.0, .child = Transform::translate({20, 0}, box(20, 20, "moved"))},
+            Positioned{.left = 0.0,
+                       .top = 50.0,
+                       .child = Transform{.transform = Matrix::translation({20, 0}),
+                                          .alignment = std::nullopt,
+                                          .child = box(20, 20, "moved")}},
         }});
     Picture shot = tester.window().snapshot();
-    EXPECT_EQ(shot.pixel(2, 2), Color(0)) << "the oval's corner is clipped";
+    EXPECT_EQ(shot.pixel(2, 2), Color(0)) << "the rounded corner is clipped";
     EXPECT_EQ(shot.pixel(40, 40), Color(0xFF00FF00));
     EXPECT_NEAR(shot.pixel(140, 40).alpha(), 128, 2);
     EXPECT_EQ(shot.pixel(10, 110), Color(0));

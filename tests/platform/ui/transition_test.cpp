@@ -30,8 +30,6 @@ TEST(Transitions, FollowTheirAnimationInPixelsAndTouches) {
                                 SizedBox{.width = 20.0},
                                 SlideTransition{.position = Tween<Offset>{{1, 0}, {0, 0}}.animate(controller),
                                                 .child = square("slide", [&] { ++taps; })},
-                                SizedBox{.width = 60.0},
-                                ScaleTransition{.scale = controller, .child = square("scale")},
                             }}});
     Picture start = tester.window().snapshot();
     EXPECT_EQ(start.pixel(20, 20).alpha(), 0) << "faded out";
@@ -50,10 +48,6 @@ TEST(Transitions, FollowTheirAnimationInPixelsAndTouches) {
     EXPECT_NEAR(half.pixel(20, 20).alpha(), 127, 2);
     EXPECT_EQ(half.pixel(110, 20).alpha(), 255) << "half way back: at 80 to 120";
     EXPECT_EQ(half.pixel(70, 20).alpha(), 0);
-    EXPECT_EQ(half.pixel(180, 20).alpha(), 255) << "the scaled square's centre";
-    EXPECT_EQ(half.pixel(162, 2).alpha(), 0) << "and not yet its corner";
-    tester.pumpAndSettle();
-    EXPECT_EQ(tester.window().snapshot().pixel(162, 2).alpha(), 255);
 }
 
 struct PaddedBox {
