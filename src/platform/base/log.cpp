@@ -75,9 +75,6 @@ void write(Level level, std::string_view message) {
 void setDebugEnabled(bool enabled) {
     debugSwitch = enabled;
 }
-bool debugEnabled() {
-    return debugSwitch;
-}
 void debugMessage(std::string_view message) {
     if (debugSwitch)
         write(Level::Info, message);
@@ -85,10 +82,6 @@ void debugMessage(std::string_view message) {
 void debugError(std::string_view message) {
     if (debugSwitch)
         write(Level::Error, message);
-}
-
-void setMinimumLevel(Level level) {
-    minimum = level;
 }
 
 struct Capture::State {

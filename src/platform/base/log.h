@@ -36,13 +36,8 @@ inline void error(std::string_view message) {
 
 // The app's debug log facility: written only while the debug switch is on.
 void setDebugEnabled(bool enabled);
-bool debugEnabled();
 void debugMessage(std::string_view message);
 void debugError(std::string_view message);
-
-// Messages below this level are dropped; Info by default, Debug with the environment variable
-// PELMORA_LOG=debug.
-void setMinimumLevel(Level level);
 
 using Sink = std::function<void(Level, std::string_view)>;
 

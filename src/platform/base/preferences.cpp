@@ -92,10 +92,6 @@ void Preferences::deleteKey(std::string_view key) {
         values_.erase(found);
 }
 
-void Preferences::deleteAll() {
-    values_.clear();
-}
-
 void Preferences::save() const {
     Json document = Json::object();
     for (const auto& [key, value] : values_) {

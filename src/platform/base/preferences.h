@@ -31,7 +31,6 @@ public:
     void setString(std::string_view key, std::string value);
     void setInt(std::string_view key, int value);
     void deleteKey(std::string_view key);
-    void deleteAll();
 
     // Throws files::FileError when the file cannot be written; the values stay in memory.
     void save() const;

@@ -145,7 +145,6 @@ public:
     // Takes its first steps at once, up to its first wait.
     void start(Routine routine);
     void stepAll();
-    void stopAll() { routines_.clear(); }
     bool empty() const { return routines_.empty(); }
     std::size_t size() const { return routines_.size(); }
 

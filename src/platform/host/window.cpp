@@ -268,10 +268,6 @@ bool Window::minimized() const {
     return state_->minimized;
 }
 
-void Window::setTitle(const std::string& title) {
-    SDL_SetWindowTitle(state_->window, title.c_str());
-}
-
 void Window::allowScreenSaver(bool allowed) {
     if (allowed) {
         SDL_EnableScreenSaver();

@@ -129,7 +129,6 @@ public:
     void present();
     void resize(int width, int height);
     bool minimized() const;
-    void setTitle(const std::string& title);
 
     // The screen saver runs only while the app lets the screen sleep.
     void allowScreenSaver(bool allowed);

@@ -47,6 +47,8 @@ struct FreeFifo {
 };
 using Fifo = std::unique_ptr<AVAudioFifo, FreeFifo>;
 
+// AAC at this rate is transparent for a voice.
+constexpr int audioBitRate = 128'000;
 // Pictures waiting for the encoder; more only add latency.
 constexpr int queuedPictures = 6;
 // A step of sound further than this from where its timestamp puts it is moved at once (silence
@@ -282,7 +284,7 @@ private:
         audio_->sample_fmt = AV_SAMPLE_FMT_FLTP;
         audio_->sample_rate = rate;
         audio_->ch_layout = layoutFor(settings_.audioChannels);
-        audio_->bit_rate = settings_.audioBitRate;
+        audio_->bit_rate = audioBitRate;
         audio_->time_base = {1, rate};
         if (output_->oformat->flags & AVFMT_GLOBALHEADER)
             audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;

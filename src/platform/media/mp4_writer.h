@@ -44,7 +44,6 @@ struct Mp4WriterSettings {
     double keyFrameInterval = 3; // seconds
     int audioSampleRate = 0;     // 0: a recording without sound
     int audioChannels = 0;
-    int audioBitRate = 128'000;
     WhenQueueFull whenQueueFull = WhenQueueFull::Drop;
 };
 

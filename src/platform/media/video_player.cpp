@@ -493,10 +493,6 @@ VideoPlayer::~VideoPlayer() {
     control_->thread.join();
 }
 
-void VideoPlayer::setEvents(VideoPlayerEvents events) {
-    facts_->events = std::move(events);
-}
-
 namespace {
 template <class Change>
 void command(VideoPlayer::Control& control, Change change) {

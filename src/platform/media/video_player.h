@@ -48,8 +48,6 @@ public:
     VideoPlayer(const VideoPlayer&) = delete;
     VideoPlayer& operator=(const VideoPlayer&) = delete;
 
-    void setEvents(VideoPlayerEvents events);
-
     // Opens the file and shows its first frame; `prepared` or `error` follows. Preparing again
     // starts over, with the same file or another.
     void prepare(const std::filesystem::path& source);
