@@ -149,7 +149,6 @@ struct AppShell::State {
         device =
             std::make_unique<engine::RenderDevice>(engine::RenderDevice::Options{.presentToWindow = true});
         engine::frame_loop::setRenderDevice(device.get());
-        engine::Application::setQuitHandler([this] { running = false; });
         place();
         makeInterfaceLayer();
         interface.setClipboard(std::make_shared<WindowClipboard>(window));

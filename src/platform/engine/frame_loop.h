@@ -25,7 +25,6 @@ RenderDevice* renderDevice();
 
 // The host tells of the app going to the background and coming back, and of the focus.
 void setApplicationPaused(bool paused);
-void setApplicationFocused(bool focused);
 
 // Called after each rendered frame (a recorder reads its cameras here).
 std::uint64_t addEndOfFrameListener(std::function<void()> listener);

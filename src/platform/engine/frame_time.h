@@ -17,7 +17,6 @@ public:
     // Seconds between the start of the previous frame and this one; 0 in the first frame and at
     // most maximumDeltaTime, so that a stall does not throw everything far ahead.
     static float deltaTime();
-    static float unscaledDeltaTime() { return deltaTime(); }
     // Seconds since start at the moment of the call.
     static float realtimeSinceStartup();
     static constexpr float maximumDeltaTime = 1.0f / 3.0f;

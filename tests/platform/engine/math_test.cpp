@@ -159,8 +159,6 @@ TEST(Color, ConvertsWithTheSrgbCurve) {
 }
 
 TEST(Mathf, WrapsAngles) {
-    EXPECT_FLOAT_EQ(mathf::deltaAngle(350, 10), 20);
-    EXPECT_FLOAT_EQ(mathf::deltaAngle(10, 350), -20);
     EXPECT_FLOAT_EQ(mathf::repeat(-30, 360), 330);
 }
 

@@ -388,7 +388,7 @@ void main() {
     // 128 is a shade above half, so black comes out a trace of colour above 0.
     EXPECT_THAT(picture.at(24, 32), IsColour(Color32{0, 0, 0}, 12)) << describe(picture.at(24, 32));
     // An offset of half a texture moves the white half across; a gain of 0.5 halves the light.
-    material->setTextureOffset("_MainTex", {0.5f, 0});
+    material->setVector("_MainTex_ST", {1, 1, 0.5f, 0});
     material->setFloat("_Gain", 0.5f);
     picture = renderFrame();
     EXPECT_THAT(picture.at(24, 32), IsColour(Color32{188, 188, 188}, 2)) << describe(picture.at(24, 32));

@@ -86,11 +86,6 @@ void renderbufferStorage(GLsizei samples, GLenum format, GLsizei width, GLsizei 
         glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
 }
 
-void bufferSubData(GLenum target, std::size_t offset, std::size_t bytes, const void* data) {
-    stats().uploadedBytes += bytes;
-    glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
-}
-
 void texSubImage2D(GLenum target, GLsizei width, GLsizei height, GLenum format, GLenum type, const void* data,
                    std::size_t bytes) {
     stats().uploadedBytes += bytes;

@@ -68,7 +68,6 @@ void bufferData(GLenum target, std::size_t bytes, const void* data, GLenum usage
 void texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
                 GLenum format, GLenum type, const void* data);
 void renderbufferStorage(GLsizei samples, GLenum format, GLsizei width, GLsizei height);
-void bufferSubData(GLenum target, std::size_t offset, std::size_t bytes, const void* data);
 void texSubImage2D(GLenum target, GLsizei width, GLsizei height, GLenum format, GLenum type, const void* data,
                    std::size_t bytes);
 // Rows from `firstRow` up, the texture's whole width.

@@ -5,12 +5,6 @@
 
 namespace pelmora::engine {
 
-namespace {
-std::string scaleOffsetName(std::string_view texture) {
-    return std::string(texture) + "_ST";
-}
-} // namespace
-
 Material::Material(std::shared_ptr<Shader> shader) : shader_(std::move(shader)) {
     if (!shader_)
         throw std::invalid_argument("a material needs a shader");
@@ -21,12 +15,6 @@ std::shared_ptr<Material> Material::create(std::string_view shaderName) {
     if (!shader)
         throw std::invalid_argument(fmt::format("no shader is named \"{}\"", shaderName));
     return create(std::move(shader));
-}
-
-void Material::setShader(std::shared_ptr<Shader> shader) {
-    if (!shader)
-        throw std::invalid_argument("a material needs a shader");
-    shader_ = std::move(shader);
 }
 
 void Material::setSurface(SurfaceMode mode) {
@@ -66,20 +54,6 @@ void Material::setMatrix(std::string_view name, const Matrix4x4& value) {
 
 void Material::setTexture(std::string_view name, std::shared_ptr<Texture> texture) {
     properties_.insert_or_assign(std::string(name), Value(std::move(texture)));
-}
-
-void Material::setTextureScale(std::string_view name, Vector2 scale) {
-    Vector4 st = hasProperty(scaleOffsetName(name)) ? getVector(scaleOffsetName(name)) : Vector4(1, 1, 0, 0);
-    st.x = scale.x;
-    st.y = scale.y;
-    setVector(scaleOffsetName(name), st);
-}
-
-void Material::setTextureOffset(std::string_view name, Vector2 offset) {
-    Vector4 st = hasProperty(scaleOffsetName(name)) ? getVector(scaleOffsetName(name)) : Vector4(1, 1, 0, 0);
-    st.z = offset.x;
-    st.w = offset.y;
-    setVector(scaleOffsetName(name), st);
 }
 
 float Material::getFloat(std::string_view name) const {

@@ -38,12 +38,10 @@ public:
     std::string name;
 
     const std::shared_ptr<Shader>& shader() const { return shader_; }
-    void setShader(std::shared_ptr<Shader> shader);
     int passCount() const { return shader_->passCount(); }
 
     // The queue of the shader unless set.
     int renderQueue() const { return renderQueue_ >= 0 ? renderQueue_ : shader_->queue(); }
-    void setRenderQueue(int queue) { renderQueue_ = queue; }
     // Sets blending, depth writes and queue for the mode; Standard materials start Opaque.
     SurfaceMode surface() const { return surface_; }
     void setSurface(SurfaceMode mode);
@@ -55,9 +53,6 @@ public:
     void setColor(std::string_view name, Color value);
     void setMatrix(std::string_view name, const Matrix4x4& value);
     void setTexture(std::string_view name, std::shared_ptr<Texture> texture);
-    // The texture's "_ST" vector: (scale x, scale y, offset x, offset y).
-    void setTextureScale(std::string_view name, Vector2 scale);
-    void setTextureOffset(std::string_view name, Vector2 offset);
 
     // Zero values or null when unset.
     float getFloat(std::string_view name) const;

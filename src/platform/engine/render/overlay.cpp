@@ -119,7 +119,7 @@ bool OverlayImage::containsScreenPoint(Vector2 point) const {
 }
 
 void OverlayButton::onPointerClick(const PointerEvent&) {
-    if (interactable && onClick)
+    if (onClick)
         onClick();
 }
 

@@ -87,7 +87,6 @@ public:
 class OverlayButton final : public Cloneable<OverlayButton>, public PointerClickHandler {
 public:
     std::function<void()> onClick;
-    bool interactable = true;
     void onPointerClick(const PointerEvent& event) override;
 };
 

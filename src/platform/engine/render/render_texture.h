@@ -34,7 +34,6 @@ public:
     // Makes the GPU objects now (they are otherwise made on first use), and frees them.
     void createNow();
     void release();
-    bool isCreated() const { return hasGpu(); }
 
     // The texture's pixels as they are now; needs a device.
     Picture readPixels() const;

@@ -8,8 +8,8 @@
 //   lateUpdate   every frame after every component's update
 //   onDisable    each time it stops being active and enabled (also before onDestroy)
 //   onDestroy    once, when it or its object is destroyed, if it had awoken
-// and onApplicationPause / onApplicationFocus whenever the app goes to the background or comes
-// back. A failure thrown from a callback is logged; the other components still run.
+// and onApplicationPause whenever the app goes to the background or comes back. A failure thrown from a
+// callback is logged; the other components still run.
 //
 // Routines started by a component are stepped once per frame after every update; they end when the
 // component is destroyed or its object becomes inactive. Delayed calls (invoke) run at the start
@@ -86,7 +86,6 @@ protected:
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onApplicationPause(bool paused) { (void)paused; }
-    virtual void onApplicationFocus(bool focused) { (void)focused; }
 
 private:
     friend class GameObject;

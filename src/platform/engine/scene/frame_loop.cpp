@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/base/app_paths.h"
 #include "platform/base/clock.h"
 #include "platform/engine/application.h"
 #include "platform/engine/frame_time.h"
@@ -27,9 +26,6 @@ struct ScreenState {
 };
 ScreenState screen;
 
-bool quitWasRequested = false;
-std::function<void()> quitHandler;
-
 } // namespace
 
 namespace frame_loop {
@@ -50,10 +46,6 @@ void setApplicationPaused(bool paused) {
     detail::World::get().setPaused(paused);
 }
 
-void setApplicationFocused(bool focused) {
-    detail::World::get().setFocused(focused);
-}
-
 std::uint64_t addEndOfFrameListener(std::function<void()> listener) {
     return detail::World::get().addEndOfFrameListener(std::move(listener));
 }
@@ -66,7 +58,6 @@ void reset() {
     detail::World::get().reset();
     targetFrameRateValue = -1;
     screen = ScreenState{};
-    quitWasRequested = false;
     Screen::autorotateToPortrait = true;
     Screen::autorotateToPortraitUpsideDown = false;
     Screen::autorotateToLandscapeLeft = true;
@@ -167,42 +158,12 @@ void Screen::setCurrentOrientation(ScreenOrientation orientation) {
 
 // Application
 
-bool Application::isEditor() {
-    return DeviceProfile::current().isEditor();
-}
-
 Platform Application::platform() {
     return DeviceProfile::current().platform;
 }
 
-std::string Application::persistentDataPath() {
-    return app_paths::get().persistentData.string();
-}
-
-std::string Application::temporaryCachePath() {
-    return app_paths::get().temporaryCache.string();
-}
-
 bool Application::isPaused() {
     return detail::World::get().paused();
-}
-
-bool Application::isFocused() {
-    return detail::World::get().focused();
-}
-
-void Application::quit() {
-    quitWasRequested = true;
-    if (quitHandler)
-        quitHandler();
-}
-
-bool Application::quitRequested() {
-    return quitWasRequested;
-}
-
-void Application::setQuitHandler(std::function<void()> handler) {
-    quitHandler = std::move(handler);
 }
 
 } // namespace pelmora::engine

@@ -77,13 +77,6 @@ public:
     Vector3 inverseTransformPoint(Vector3 point) const;
     // Directions are turned only; vectors are turned and scaled.
     Vector3 transformDirection(Vector3 direction) const { return rotation() * direction; }
-    Vector3 inverseTransformDirection(Vector3 direction) const {
-        return Quaternion::inverse(rotation()) * direction;
-    }
-    Vector3 transformVector(Vector3 vector) const { return localToWorldMatrix().multiplyVector(vector); }
-    Vector3 inverseTransformVector(Vector3 vector) const {
-        return worldToLocalMatrix().multiplyVector(vector);
-    }
 
     void translate(Vector3 translation, Space relativeTo = Space::Self);
     void rotate(Vector3 eulerAngles, Space relativeTo = Space::Self);

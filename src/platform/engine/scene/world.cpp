@@ -478,15 +478,6 @@ void World::setPaused(bool paused) {
             safely(*component, "onApplicationPause", [&] { component->onApplicationPause(paused); });
 }
 
-void World::setFocused(bool focused) {
-    if (focused_ == focused)
-        return;
-    focused_ = focused;
-    for (Component* component : livingComponents())
-        if (component->awoken_ && !component->destroyed())
-            safely(*component, "onApplicationFocus", [&] { component->onApplicationFocus(focused); });
-}
-
 void World::frame() {
     inFrame_ = true;
     const Duration now = clock::sinceStart();
@@ -617,7 +608,6 @@ void World::reset() {
     frameCount = 0;
     deltaTime = 0;
     paused_ = false;
-    focused_ = true;
 }
 
 } // namespace pelmora::engine::detail

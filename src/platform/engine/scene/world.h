@@ -62,9 +62,7 @@ public:
 
     void frame();
     void setPaused(bool paused);
-    void setFocused(bool focused);
     bool paused() const { return paused_; }
-    bool focused() const { return focused_; }
     std::uint64_t addEndOfFrameListener(std::function<void()> listener);
     void removeEndOfFrameListener(std::uint64_t id);
     void reset();
@@ -129,7 +127,6 @@ private:
     int activeScene_ = 2;
     int nextScene_ = 3;
     bool paused_ = false;
-    bool focused_ = true;
     bool inFrame_ = false;
 };
 
