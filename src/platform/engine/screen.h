@@ -41,6 +41,8 @@ public:
     // For the host.
     static void setSize(int width, int height, float dpi = 160.0f);
     static void setCurrentOrientation(ScreenOrientation orientation);
+    // Back to the screen at start; frame_loop::reset() calls it.
+    static void reset();
 };
 
 } // namespace pelmora::engine
