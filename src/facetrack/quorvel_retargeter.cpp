@@ -16,6 +16,13 @@ namespace {
 const Vector3 kParked{0, 0, -100};
 } // namespace
 
+Quaternion turnHead(Quaternion rotation, bool halfTurn, int landscapeDegrees, int portraitDegrees) {
+    if (halfTurn)
+        rotation = Quaternion::angleAxis(180, Vector3::up()) * rotation;
+    rotation = Quaternion::angleAxis(static_cast<float>(landscapeDegrees), Vector3::up()) * rotation;
+    return Quaternion::angleAxis(static_cast<float>(portraitDegrees), Vector3::right()) * rotation;
+}
+
 void loadPoseSources(CompiledRecipe& recipe, const QuorvelPose& pose, int numBlendShapes) {
     auto& sources = recipe.sourceParams;
     const int shapes =
@@ -105,15 +112,8 @@ void QuorvelRetargeter::retarget(const PoseHandle& posePointer) {
         resetEmotion_ = false;
         loadPoseSources(compiled_, pose, quorvelController->driver()->numBlendShapes());
 
-        Quaternion rotation = head.rotation;
-        if (rotateHead180)
-            rotation = Quaternion::angleAxis(180, Vector3::up()) * rotation;
-        rotation =
-            Quaternion::angleAxis(static_cast<float>(cameraAdditionalRotationLandscape), Vector3::up()) *
-            rotation;
-        rotation =
-            Quaternion::angleAxis(static_cast<float>(cameraAdditionalRotationPortrait), Vector3::right()) *
-            rotation;
+        Quaternion rotation = turnHead(head.rotation, rotateHead180, cameraAdditionalRotationLandscape,
+                                       cameraAdditionalRotationPortrait);
         if (toggleRotationLimit) {
             const auto limit = [](float& component, float degrees) {
                 if (degrees > 0)

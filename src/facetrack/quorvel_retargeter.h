@@ -59,4 +59,9 @@ private:
 // the pose has them), the head and the two eyes.
 void loadPoseSources(CompiledRecipe& recipe, const QuorvelPose& pose, int numBlendShapes);
 
+// The head's rotation as the avatar takes it: half a turn about y when asked, then the camera's
+// extra turns in degrees, about y in landscape and about x in portrait.
+engine::Quaternion turnHead(engine::Quaternion rotation, bool halfTurn, int landscapeDegrees,
+                            int portraitDegrees);
+
 } // namespace pelmora::facetrack

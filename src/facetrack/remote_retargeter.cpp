@@ -58,16 +58,8 @@ void QuorvelRemoteRetargeter::retarget(const PoseHandle& given) {
         head.translation = {0, 0, -100};
     } else {
         loadPoseSources(compiled_, *given, quorvelController->driver()->numBlendShapes());
-        Quaternion rotation = head.rotation;
-        if (rotateHead180)
-            rotation = Quaternion::angleAxis(180, Vector3::up()) * rotation;
-        rotation =
-            Quaternion::angleAxis(static_cast<float>(cameraAdditionalRotationLandscape), Vector3::up()) *
-            rotation;
-        rotation =
-            Quaternion::angleAxis(static_cast<float>(cameraAdditionalRotationPortrait), Vector3::right()) *
-            rotation;
-        head.rotation = rotation;
+        head.rotation = turnHead(head.rotation, rotateHead180, cameraAdditionalRotationLandscape,
+                                 cameraAdditionalRotationPortrait);
     }
     evaluateRecipe(compiled_, blend, false);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "modules/quorvel/blend_shapes.h"
 #include "modules/quorvel/quorvel.h"
 
 namespace pelmora::facetrack::testing {
@@ -233,16 +234,7 @@ std::array<float, 16> poseMatrix(float x, float y, float z, float yawDegrees) {
 }
 
 std::vector<std::string> standardBlendShapeNames() {
-    return {"EyeBlink_L",      "EyeBlink_R",      "BrowsU_L",       "BrowsU_R",       "BrowsU_C",
-            "BrowsD_L",        "BrowsD_R",        "JawOpen",        "LipsTogether",   "JawLeft",
-            "JawRight",        "JawFwd",          "MouthSmile_L",   "MouthSmile_R",   "MouthFrown_L",
-            "MouthFrown_R",    "MouthLeft",       "MouthRight",     "MouthUp",        "LipsStretch_L",
-            "LipsStretch_R",   "LipsPucker",      "LipsFunnel",     "LipsUpperUp_L",  "LipsUpperUp_R",
-            "LipsLowerDown_L", "LipsLowerDown_R", "LipsUpperClose", "LipsLowerClose", "Puff",
-            "Sneer_L",         "Sneer_R",         "EyeWide_L",      "EyeWide_R",      "EyeSquint_L",
-            "EyeSquint_R",     "EyelidLeft_L",    "EyelidLeft_R",   "EyelidRight_L",  "EyelidRight_R",
-            "EyelidUp_L",      "EyelidUp_R",      "EyelidDown_L",   "EyelidDown_R",   "TongueOut",
-            "TongueDown",      "TongueLeft",      "TongueRight",    "TongueUp"};
+    return {quorvel::kBlendShapeNames.begin(), quorvel::kBlendShapeNames.end()};
 }
 
 ScriptedTracker& script() {

@@ -8,22 +8,14 @@
 #include "model/characters.h"
 #include "model/face.h"
 #include "model/recipe.h"
+#include "modules/quorvel/blend_shapes.h"
 
 namespace pelmora::catalogue {
 namespace {
 
 // The tracker's blend shapes, in its order.
-const std::vector<std::string> kTrackerShapes{
-    "EyeBlink_L",      "EyeBlink_R",      "BrowsU_L",       "BrowsU_R",       "BrowsU_C",
-    "BrowsD_L",        "BrowsD_R",        "JawOpen",        "LipsTogether",   "JawLeft",
-    "JawRight",        "JawFwd",          "MouthSmile_L",   "MouthSmile_R",   "MouthFrown_L",
-    "MouthFrown_R",    "MouthLeft",       "MouthRight",     "MouthUp",        "LipsStretch_L",
-    "LipsStretch_R",   "LipsPucker",      "LipsFunnel",     "LipsUpperUp_L",  "LipsUpperUp_R",
-    "LipsLowerDown_L", "LipsLowerDown_R", "LipsUpperClose", "LipsLowerClose", "Puff",
-    "Sneer_L",         "Sneer_R",         "EyeWide_L",      "EyeWide_R",      "EyeSquint_L",
-    "EyeSquint_R",     "EyelidLeft_L",    "EyelidLeft_R",   "EyelidRight_L",  "EyelidRight_R",
-    "EyelidUp_L",      "EyelidUp_R",      "EyelidDown_L",   "EyelidDown_R",   "TongueOut",
-    "TongueDown",      "TongueLeft",      "TongueRight",    "TongueUp"};
+const std::vector<std::string> kTrackerShapes{quorvel::kBlendShapeNames.begin(),
+                                              quorvel::kBlendShapeNames.end()};
 
 struct Line {
     std::vector<std::string> tokens;
