@@ -55,11 +55,13 @@ void IdleFrame(benchmark::State& state) {
 }
 BENCHMARK(IdleFrame);
 
-class Arc : public CustomPainter {
+class Chevron : public CustomPainter {
 public:
     void paint(Canvas& canvas, Size size) override {
         Path p;
-        p.arc({size.width / 2, size.height / 2}, size.width / 2 - 2, 0, 4.5);
+        p.moveTo({2, size.height / 2});
+        p.lineTo({size.width / 2, 2});
+        p.lineTo({size.width - 2, size.height / 2});
         canvas.drawPath(p, Paint{.color = 0xFFFFFFFF, .stroke = true, .strokeWidth = 3});
     }
     bool shouldRepaint(const CustomPainter&) const override { return false; }
@@ -75,7 +77,8 @@ struct Spinner {
         }
         Widget build(BuildContext&) override {
             return RotationTransition{
-                .turns = turns, .child = CustomPaint{.painter = std::make_shared<Arc>(), .size = {24, 24}}};
+                .turns = turns,
+                .child = CustomPaint{.painter = std::make_shared<Chevron>(), .size = {24, 24}}};
         }
     };
 };
