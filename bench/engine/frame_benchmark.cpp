@@ -26,7 +26,7 @@ std::shared_ptr<Mesh> faceMesh() {
     auto mesh = Mesh::create();
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
-            mesh->vertices.push_back({x / float(kSide) - 0.5f, y / float(kSide) - 0.5f, 0});
+            mesh->vertices.emplace_back(x / float(kSide) - 0.5f, y / float(kSide) - 0.5f, 0);
     std::vector<std::uint32_t> triangles;
     for (int y = 0; y + 1 < kSide; ++y)
         for (int x = 0; x + 1 < kSide; ++x) {
@@ -37,7 +37,7 @@ std::shared_ptr<Mesh> faceMesh() {
     for (int s = 0; s < kShapes; ++s) {
         BlendShape shape{"shape" + std::to_string(s), {}, {}};
         for (std::size_t v = 0; v < mesh->vertices.size(); ++v)
-            shape.deltaVertices.push_back({0, 0, 0.01f * std::sin(float(v + s))});
+            shape.deltaVertices.emplace_back(0, 0, 0.01f * std::sin(float(v + s)));
         mesh->blendShapes.push_back(std::move(shape));
     }
     mesh->bindPoses = {Matrix4x4::identity()};

@@ -100,7 +100,7 @@ void retargeting(benchmark::State& state) {
     pose->headRotation = Quaternion::angleAxis(170, Vector3::up());
     pose->eyePositions = {{0.03f, 0, 0.5f}, {-0.03f, 0, 0.5f}};
     pose->eyeRotations = {Quaternion::angleAxis(5, Vector3::right()), Quaternion::identity()};
-    const PoseHandle handle = pose;
+    const PoseHandle& handle = pose;
 
     allocations = 0;
     counting = true;
@@ -114,7 +114,7 @@ void retargeting(benchmark::State& state) {
     state.counters["allocations"] = static_cast<double>(allocations.load());
     if (allocations.load() != 0)
         state.SkipWithError("retargeting allocated");
-    retargeter.get()->enabled();
+    retargeter->enabled();
     engine::frame_loop::reset();
 }
 BENCHMARK(retargeting)->Unit(benchmark::kMicrosecond);

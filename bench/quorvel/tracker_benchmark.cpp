@@ -33,6 +33,9 @@ std::atomic<long> allocations{0};
 // have their own, so there nothing is counted.
 #if !defined(__SANITIZE_ADDRESS__)
 constexpr bool kCounting = true;
+// Counting means standing in for the C library's allocator, under its names, and calling its own
+// entry points.
+// NOLINTBEGIN(bugprone-reserved-identifier, readability-inconsistent-declaration-parameter-name)
 extern "C" {
 void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
@@ -61,6 +64,7 @@ void* aligned_alloc(std::size_t alignment, std::size_t size) {
     return __libc_memalign(alignment, size);
 }
 }
+// NOLINTEND(bugprone-reserved-identifier, readability-inconsistent-declaration-parameter-name)
 #else
 constexpr bool kCounting = false;
 #endif

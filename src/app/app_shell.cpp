@@ -282,7 +282,7 @@ struct AppShell::State {
         const auto point = screenPoint(x, y);
         if (phase == ui::PointerPhase::Down && aboveInterface(point))
             pressesAbove.insert(pointerId);
-        const bool above = pressesAbove.count(pointerId) > 0;
+        const bool above = pressesAbove.contains(pointerId);
         if (phase == ui::PointerPhase::Up)
             pressesAbove.erase(pointerId);
         if (!above)

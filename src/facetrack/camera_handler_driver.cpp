@@ -13,7 +13,9 @@ namespace pelmora::facetrack {
 
 struct QuorvelDriverCameraHandlerV2::Module {
     NativeModule module{kModuleFile};
-#define PELMORA_CAMERA_ENTRY(name) ModuleEntry<decltype(::name)> name{module, #name};
+// `::name` cannot take parentheses.
+#define PELMORA_CAMERA_ENTRY(name) \
+    ModuleEntry<decltype(::name)> name{module, #name}; // NOLINT(bugprone-macro-parentheses)
     PELMORA_CAMERA_ENTRY(camera_handler_v2_init)
     PELMORA_CAMERA_ENTRY(camera_handler_v2_enumerate_camera)
     PELMORA_CAMERA_ENTRY(camera_handler_v2_get_camera_props)

@@ -10,7 +10,6 @@
 
 namespace pelmora::facetrack {
 
-using engine::Vector2;
 using engine::Vector3;
 
 namespace {
@@ -73,9 +72,9 @@ bool QuorvelMeshRetargeter::initialize() {
     mesh_ = engine::Mesh::create();
     mesh_->name = "Face mesh";
     for (const auto& vertex : quorvel::faceMeshVertices())
-        mesh_->vertices.push_back({vertex[0], vertex[1], vertex[2]});
+        mesh_->vertices.emplace_back(vertex[0], vertex[1], vertex[2]);
     for (const auto& uv : quorvel::faceMeshUvs())
-        mesh_->uv.push_back({uv[0], uv[1]});
+        mesh_->uv.emplace_back(uv[0], uv[1]);
     auto& triangles = mesh_->subMeshes.emplace_back();
     // The table winds its triangles for a right-handed space; the engine's front faces wind the other
     // way round.

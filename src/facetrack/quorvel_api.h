@@ -12,7 +12,9 @@ inline constexpr const char* kQuorvelModuleFile = "libquorvel.so";
 struct QuorvelApi {
     NativeModule module{kQuorvelModuleFile};
 
-#define PELMORA_QUORVEL_ENTRY(name) ModuleEntry<decltype(::name)> name{module, #name};
+// `::name` cannot take parentheses.
+#define PELMORA_QUORVEL_ENTRY(name) \
+    ModuleEntry<decltype(::name)> name{module, #name}; // NOLINT(bugprone-macro-parentheses)
     PELMORA_QUORVEL_ENTRY(quorvel_open_context)
     PELMORA_QUORVEL_ENTRY(quorvel_close_context)
     PELMORA_QUORVEL_ENTRY(quorvel_get_num_blend_shapes)

@@ -333,7 +333,9 @@ void QuorvelController::updatePoses() {
     const std::uint64_t timestamp = driver_->timeStampInMicroseconds();
     float fps = 30;
     if (lastFrameTimestampInMicroseconds_ < timestamp) {
-        fps = static_cast<float>(1000000ull / (timestamp - lastFrameTimestampInMicroseconds_));
+        // Whole frames a second, as the tracker has always counted them.
+        const std::uint64_t wholeFps = 1000000ull / (timestamp - lastFrameTimestampInMicroseconds_);
+        fps = static_cast<float>(wholeFps);
         fps = std::clamp(fps, 15.0f, 120.0f);
     }
     lastFrameTimestampInMicroseconds_ = timestamp;

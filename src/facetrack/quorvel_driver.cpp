@@ -15,7 +15,6 @@ using engine::Matrix4x4;
 using engine::Quaternion;
 using engine::Vector2;
 using engine::Vector3;
-using engine::Vector4;
 
 static_assert(sizeof(Vector3) == 3 * sizeof(float), "vertex arrays are handed over as floats");
 static_assert(sizeof(Vector2) == 2 * sizeof(float), "landmark arrays are handed over as floats");
@@ -152,7 +151,7 @@ void QuorvelDriver::closeQuorvelSession() {
 }
 
 void QuorvelDriver::configureSessionPerFrame() {
-    auto session = sessionOf(session_);
+    auto* session = sessionOf(session_);
     api().quorvel_set_min_face_size(session, minFaceSize);
     api().quorvel_set_region_of_interest(
         session, static_cast<int>(std::floor(regionOfInterest.x)),
@@ -161,7 +160,7 @@ void QuorvelDriver::configureSessionPerFrame() {
 }
 
 void QuorvelDriver::feedFrame(const void* data, int length) {
-    auto session = sessionOf(session_);
+    auto* session = sessionOf(session_);
     api().quorvel_set_camera_orientation(session, rotation_);
     api().quorvel_set_mirror_horizontally(session, textureFlippedHorizontally_ != mirrorHorizontally ? 1 : 0);
     configureSessionPerFrame();
@@ -288,10 +287,10 @@ Matrix4x4 QuorvelDriver::matrixFromColMajorFloatArray(std::span<const float, 16>
     return matrix;
 }
 
-RigidPose QuorvelDriver::getRigidPose(std::span<const float, 16> a) {
-    const Vector3 forward = Vector3(a[8], a[9], a[10]).normalized();
-    const Vector3 up(a[4], a[5], a[6]);
-    return {{a[12], a[13], a[14]}, Quaternion::lookRotation(forward, up)};
+RigidPose QuorvelDriver::getRigidPose(std::span<const float, 16> matrix) {
+    const Vector3 forward = Vector3(matrix[8], matrix[9], matrix[10]).normalized();
+    const Vector3 up(matrix[4], matrix[5], matrix[6]);
+    return {{matrix[12], matrix[13], matrix[14]}, Quaternion::lookRotation(forward, up)};
 }
 
 } // namespace pelmora::facetrack

@@ -37,7 +37,7 @@ std::string statusName(int status);
 // A tracker call that did not succeed.
 class TrackerError : public std::runtime_error {
 public:
-    TrackerError(std::string message, int status) : std::runtime_error(std::move(message)), status(status) {}
+    TrackerError(const std::string& message, int status) : std::runtime_error(message), status(status) {}
     int status;
 };
 

@@ -7,9 +7,6 @@
 
 namespace pelmora::facetrack {
 
-using engine::Quaternion;
-using engine::Vector3;
-
 bool QuorvelRetargeterRemoteBase::hidePoseByThreshold(const QuorvelPose& pose) {
     return facetrack::hidePoseByThreshold(*quorvelController, pose, minHideDistanceSwitch_,
                                           minHideRotationSwitch_);

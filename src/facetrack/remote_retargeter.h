@@ -24,7 +24,7 @@ public:
     bool initialized = false;
     PoseHandle pose;
 
-    void run(const PoseHandle& pose = nullptr);
+    void run(const PoseHandle& given = nullptr);
     bool hidePoseByThreshold(const QuorvelPose& pose);
     virtual bool initialize() = 0;
 
@@ -51,7 +51,7 @@ public:
     const CompiledRecipe& compiled() const { return compiled_; }
 
 protected:
-    void retarget(const PoseHandle& pose) override;
+    void retarget(const PoseHandle& given) override;
 
 private:
     CompiledRecipe compiled_;

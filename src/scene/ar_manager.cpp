@@ -411,7 +411,8 @@ void ARManager::endLoad(PendingLoad& load) {
 }
 
 void ARManager::completeModel(const std::shared_ptr<PendingLoad>& load,
-                              engine::Ref<engine::GameObject> object, std::exception_ptr failure) {
+                              const engine::Ref<engine::GameObject>& object,
+                              const std::exception_ptr& failure) {
     if (load->ended || !current(load->ticket)) {
         // Superseded or given up: it must not change the avatar.
         if (object)

@@ -106,8 +106,8 @@ private:
     core::UserAsset& rootAsset() const;
     bool current(const Ticket& ticket) const;
     void loadAsset(const core::Ref<core::UserAsset>& node, Callback callBack, Ticket ticket);
-    void completeModel(const std::shared_ptr<PendingLoad>& load, engine::Ref<engine::GameObject> object,
-                       std::exception_ptr failure);
+    void completeModel(const std::shared_ptr<PendingLoad>& load,
+                       const engine::Ref<engine::GameObject>& object, const std::exception_ptr& failure);
     void completeMaterial(const core::Ref<core::UserAsset>& node, Ticket ticket,
                           const std::shared_ptr<engine::Material>& material);
     void place(engine::GameObject& object, const core::UserAsset& node);

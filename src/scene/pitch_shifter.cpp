@@ -181,7 +181,7 @@ std::vector<std::pair<int, int>> bitReversalSwaps(int size) {
 
 void butterflies(std::span<float> buffer, int size, int sign) {
     const int length = 2 * size;
-    const int stages = static_cast<int>(std::log(static_cast<float>(size)) / 0.6931472F + 0.5F);
+    const int stages = static_cast<int>(std::lround(std::log(static_cast<float>(size)) / 0.6931472F));
     for (int stage = 0, le = 2; stage < stages; ++stage) {
         le <<= 1;
         const int le2 = le >> 1;

@@ -26,8 +26,8 @@ protected:
 
     // Adds the controller; its drivers are scripted, with `devices` for the first and `fallbackDevices`
     // for a plug-in back end made after it.
-    engine::Ref<QuorvelController> makeController(std::vector<VideoDevice> devices = oneFrontCamera(),
-                                                  std::vector<VideoDevice> fallbackDevices = {}) {
+    engine::Ref<QuorvelController> makeController(const std::vector<VideoDevice>& devices = oneFrontCamera(),
+                                                  const std::vector<VideoDevice>& fallbackDevices = {}) {
         auto object = engine::GameObject::create("Tracking");
         auto drivers = std::make_shared<int>(0);
         auto factory = [this, devices, fallbackDevices,

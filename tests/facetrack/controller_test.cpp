@@ -14,7 +14,6 @@
 namespace pelmora::facetrack {
 namespace {
 
-using engine::Quaternion;
 using engine::Vector3;
 
 class ControllerTest : public testing::ControllerFixture {};

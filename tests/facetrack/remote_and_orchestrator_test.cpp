@@ -153,7 +153,7 @@ protected:
     void slots(int count) {
         for (int i = 0; i < count; ++i) {
             auto retargeter = engine::GameObject::create("slot")->addComponent<QuorvelRetargeter>();
-            orchestrator->retargeters.push_back(engine::Ref<QuorvelRetargeterBase>(retargeter.get()));
+            orchestrator->retargeters.emplace_back(retargeter.get());
         }
     }
     std::vector<int> ids() const {
@@ -162,8 +162,9 @@ protected:
             found.push_back(slot->faceId);
         return found;
     }
-    void faces(std::vector<int> faceIds) {
+    void faces(const std::vector<int>& faceIds) {
         std::vector<PoseHandle> poses;
+        poses.reserve(faceIds.size());
         for (const int id : faceIds)
             poses.push_back(posed(id, 0));
         controller->poseOverrides = poses;

@@ -20,7 +20,7 @@ Handle sessionHandle;
 int called(const char* name) {
     auto& s = *current;
     ++s.calls[name];
-    s.callOrder.push_back(name);
+    s.callOrder.emplace_back(name);
     const auto found = s.statuses.find(name);
     return found == s.statuses.end() ? QUORVEL_SUCCESS : found->second;
 }

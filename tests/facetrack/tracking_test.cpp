@@ -144,8 +144,8 @@ protected:
     // Plays the clip for about its length, one frame every few milliseconds.
     std::vector<Sample> play(engine::GameObject& avatar, std::chrono::milliseconds length = 8500ms) {
         std::vector<Sample> samples;
-        auto head = avatar.transform().find("Head");
-        auto jaw = avatar.transform().find("Head/Jaw");
+        auto* head = avatar.transform().find("Head");
+        auto* jaw = avatar.transform().find("Head/Jaw");
         auto face = avatar.transform().find("Face")->gameObject().getComponent<engine::SkinnedMeshRenderer>();
         const Quaternion jawRest = jaw->localRotation();
         const auto end = std::chrono::steady_clock::now() + length;

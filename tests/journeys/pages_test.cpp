@@ -31,7 +31,7 @@ TEST_F(Journey, SettingsAboutTheBackButtonTheBackSwipeAndTurningThePhone) {
          {std::pair{"服务条款", "Zuvio 用户协议"}, std::pair{"隐私政策", "Zuvio 隐私政策"}}) {
         tap(text(link));
         EXPECT_TRUE(waitFor(
-            [&] {
+            [&, title = title] {
                 auto view = widgets::WebViewManager::instance().getWebView();
                 return view && view->visible() && !view->loading() && view->findText(title);
             },

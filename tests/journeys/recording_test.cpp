@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 using ui::find::icon;
 using ui::find::picture;
 using ui::find::text;
-using ui::find::textContaining;
 
 int recordedSeconds() {
     return core::StoreProvider::store().state().recordState.seconds;

@@ -14,7 +14,6 @@ namespace {
 using engine::GameObject;
 using engine::Quaternion;
 using engine::Ref;
-using engine::Vector3;
 
 // A head that turns, with an ear of three bones hanging from it.
 struct Ear {

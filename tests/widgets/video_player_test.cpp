@@ -238,13 +238,13 @@ TEST_F(CustomVideoPlayerTest, NothingDividesByZeroWhileTheVideoDoesNotSayItsSize
     }
     ASSERT_TRUE(waitUntil([&] { return state().isFailure(); }));
     EXPECT_EQ(player().frameRate(), 0);
-    EXPECT_EQ(tester().rectOf(ui::find::type<ui::Texture>()).size(), ui::Size(270, 270));
+    EXPECT_EQ(tester().rectOf(ui::find::type<ui::Texture>()).size(), (ui::Size{270, 270}));
 
     // Once the video says its shape, the box takes it.
     open({.url = clip_.string(), .ratio = 0});
     ASSERT_TRUE(loaded());
     tester().pump(300ms);
-    EXPECT_EQ(tester().rectOf(ui::find::type<ui::Texture>()).size(), ui::Size(270, 480));
+    EXPECT_EQ(tester().rectOf(ui::find::type<ui::Texture>()).size(), (ui::Size{270, 480}));
 }
 
 TEST_F(CustomVideoPlayerTest, AVideoThatDoesNotSayItsLengthPlaysWithoutAPosition) {
@@ -337,7 +337,7 @@ TEST_F(CustomVideoPlayerTest, FullScreenTurnsTheScreenAndTheBackArrowTurnsItBack
     tester().pump(300ms);
     EXPECT_FALSE(tester().exists(ui::find::text("top")));
     ASSERT_TRUE(tester().exists(ui::find::icon("arrow_back")));
-    EXPECT_EQ(tester().rectOf(ui::find::type<ui::Texture>()).size(), ui::Size(210 * 180.0 / 320.0, 210));
+    EXPECT_EQ(tester().rectOf(ui::find::type<ui::Texture>()).size(), (ui::Size{210 * 180.0 / 320.0, 210}));
     testing::screenshot(tester(), "video_player_full_screen");
     tester().tap(ui::find::icon("arrow_back"));
     EXPECT_EQ(engine::Screen::requestedOrientation(), engine::ScreenOrientation::Portrait);

@@ -108,7 +108,7 @@ std::optional<Account> Accounts::checkPassword(int phoneCode, const std::string&
 }
 
 std::string Accounts::openSession(int accountId) {
-    const std::string token = crypto::randomText(32, crypto::digitsAndLowerCase);
+    std::string token = crypto::randomText(32, crypto::digitsAndLowerCase);
     std::lock_guard lock(mutex_);
     SQLite::Statement insert(*database_, "INSERT INTO sessions (token_digest, account_id) VALUES (?, ?)");
     insert.bind(1, tokenDigest(token));

@@ -96,11 +96,13 @@ std::string DateConvert::DateTimeString(WallTime time, bool showTimeNotToday) {
     const auto when = localCalendar(time);
     const auto today = localCalendar(clock::wallNow());
     const auto yesterday = localCalendar(clock::wallNow() - std::chrono::hours(24));
-    const auto clockText = fmt::format("{:02}:{:02}", when.tm_hour, when.tm_min);
+    auto clockText = fmt::format("{:02}:{:02}", when.tm_hour, when.tm_min);
     const auto sameDay = [&](const std::tm& other) {
         return when.tm_year == other.tm_year && when.tm_yday == other.tm_yday;
     };
-    const auto withTime = [&](std::string date) { return showTimeNotToday ? date + " " + clockText : date; };
+    const auto withTime = [&](const std::string& date) {
+        return showTimeNotToday ? date + " " + clockText : date;
+    };
     if (sameDay(today))
         return clockText;
     if (sameDay(yesterday))

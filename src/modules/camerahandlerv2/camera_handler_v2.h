@@ -9,6 +9,8 @@
  * rotation can cancel it: a webcam stays upright whatever the window does. */
 #pragma once
 
+/* A C header: C's own headers and typedefs. */
+/* NOLINTBEGIN(modernize-deprecated-headers, modernize-use-using) */
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -102,3 +104,4 @@ CAMERA_HANDLER_V2_EXPORT void camera_handler_v2_close(void);
 #ifdef __cplusplus
 }
 #endif
+/* NOLINTEND(modernize-deprecated-headers, modernize-use-using) */

@@ -292,6 +292,7 @@ std::uint32_t wordAt(const std::byte* bytes) {
 
 std::vector<std::byte> Identity::serialize() const {
     std::vector<std::byte> out;
+    out.reserve(std::size(kIdentityMagic) + sizeof(kIdentityVersion));
     for (const char c : kIdentityMagic) {
         out.push_back(static_cast<std::byte>(c));
     }

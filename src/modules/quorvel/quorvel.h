@@ -14,6 +14,8 @@
 #ifndef PELMORA_QUORVEL_H
 #define PELMORA_QUORVEL_H
 
+/* A C header: C's own headers and typedefs. */
+/* NOLINTBEGIN(modernize-deprecated-headers, modernize-use-using) */
 #include <stdint.h>
 
 #if defined(__GNUC__)
@@ -162,5 +164,6 @@ QUORVEL_API int quorvel_drop_face(QuorvelSessionHandle session, int faceIndex);
 #ifdef __cplusplus
 }
 #endif
+/* NOLINTEND(modernize-deprecated-headers, modernize-use-using) */
 
 #endif

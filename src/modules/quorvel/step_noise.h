@@ -27,8 +27,8 @@ public:
             return 0;
         }
         std::array<float, kSteps> sorted = steps_;
-        const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(count_);
-        const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(count_ / 2);
+        auto* const end = sorted.begin() + static_cast<std::ptrdiff_t>(count_);
+        auto* const middle = sorted.begin() + static_cast<std::ptrdiff_t>(count_ / 2);
         std::nth_element(sorted.begin(), middle, end);
         return *middle;
     }

@@ -58,7 +58,7 @@ Bytes runCipher(std::span<const std::uint8_t> input, const KeyAndIv& keyAndIv, b
     int last = 0;
     if (EVP_CipherFinal_ex(context.get(), output.data() + written, &last) != 1)
         fail(encrypt ? "encryption failed" : "decryption failed: wrong key or damaged text");
-    output.resize(static_cast<std::size_t>(written + last));
+    output.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(last));
     return output;
 }
 

@@ -120,15 +120,14 @@ void write(Json& out, const T& value) {
     using namespace detail;
     if constexpr (Custom<T>) {
         writeJson(out, value);
-    } else if constexpr (std::is_same_v<T, Json>) {
-        out = value;
     } else if constexpr (std::is_same_v<T, float>) {
         out = std::isfinite(value) ? Json(widened(value)) : Json(nullptr);
     } else if constexpr (std::is_same_v<T, double>) {
         out = std::isfinite(value) ? Json(value) : Json(nullptr);
     } else if constexpr (std::is_enum_v<T>) {
         out = static_cast<std::underlying_type_t<T>>(value);
-    } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
+    } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string> ||
+                         std::is_same_v<T, Json>) {
         out = value;
     } else if constexpr (IsOptional<T>::value || IsSharedPtr<T>::value) {
         if (value) {

@@ -394,7 +394,7 @@ public:
         if (!src || !*src)
             return;
         const std::string address = resolve(src, baseurl ? baseurl : "");
-        if (pictures.count(address) || !askedPictures.insert(address).second)
+        if (pictures.contains(address) || !askedPictures.insert(address).second)
             return;
         if (wantPicture)
             wantPicture(address);

@@ -24,7 +24,7 @@ class Descriptor : public VideoNode {
 public:
     explicit Descriptor(const std::filesystem::path& path)
         : fd_(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) {}
-    ~Descriptor() {
+    ~Descriptor() override {
         if (fd_ >= 0)
             ::close(fd_);
     }

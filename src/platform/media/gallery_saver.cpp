@@ -106,8 +106,10 @@ fs::path copyIntoGallery(const fs::path& source, const std::string& album, const
     }
     // link() never replaces a file, so a name taken meanwhile is simply passed over.
     for (int number = 1; number < 10000; ++number) {
-        const std::string suffix = number == 1 ? "" : " (" + std::to_string(number) + ")";
-        const fs::path target = folder / (fileName + suffix + extension);
+        std::string name = fileName;
+        if (number > 1)
+            name.append(" (").append(std::to_string(number)).append(")");
+        fs::path target = folder / name.append(extension);
         if (::link(temporary.c_str(), target.c_str()) == 0) {
             fs::remove(temporary, error);
             return target;

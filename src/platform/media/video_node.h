@@ -18,6 +18,6 @@ public:
 
 // The node's name and the modes it can capture in, or nothing when it cannot capture video in a
 // format this folder knows.
-std::optional<CaptureDevice> describeNode(const VideoNode& node, const std::filesystem::path& path);
+std::optional<CaptureDevice> describeNode(const VideoNode& device, const std::filesystem::path& path);
 
 } // namespace pelmora::media

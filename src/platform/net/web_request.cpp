@@ -108,7 +108,8 @@ void setUp(Transfer& transfer) {
         curl_slist* list = curl_slist_append(transfer.headers.get(), line.c_str());
         if (!list)
             throw std::runtime_error("cannot add a request header");
-        transfer.headers.release();
+        // The old head is part of the list now; the owner takes the list over.
+        static_cast<void>(transfer.headers.release());
         transfer.headers.reset(list);
     };
     for (const auto& [name, value] : request.headers) {

@@ -27,7 +27,7 @@ Curve cubic(double a, double b, double c, double d) {
     }};
 }
 
-Curve interval(double begin, double end, Curve curve) {
+Curve interval(double begin, double end, const Curve& curve) {
     return {[begin, end, curve](double t) {
         if (t <= begin)
             return 0.0;
@@ -190,14 +190,14 @@ void AnimationController::setStatus(AnimationStatus status) {
     status_ = status;
     auto copy = statusListeners_;
     for (auto& [id, l] : copy)
-        if (statusListeners_.count(id))
+        if (statusListeners_.contains(id))
             l(status);
 }
 
 void AnimationController::notify() {
     auto copy = listeners_;
     for (auto& [id, l] : copy)
-        if (listeners_.count(id))
+        if (listeners_.contains(id))
             l();
 }
 
@@ -240,7 +240,7 @@ void ProxyAnimation::setParent(std::shared_ptr<Animation<double>> parent) {
                 return;
             auto copy = listeners_;
             for (auto& [id, l] : copy)
-                if (listeners_.count(id))
+                if (listeners_.contains(id))
                     l();
         });
         parentStatusListener_ = parent_->addStatusListener([this, alive](AnimationStatus s) {
@@ -248,20 +248,20 @@ void ProxyAnimation::setParent(std::shared_ptr<Animation<double>> parent) {
                 return;
             auto copy = statusListeners_;
             for (auto& [id, l] : copy)
-                if (statusListeners_.count(id))
+                if (statusListeners_.contains(id))
                     l(s);
         });
     }
     if (value() != before) {
         auto copy = listeners_;
         for (auto& [id, l] : copy)
-            if (listeners_.count(id))
+            if (listeners_.contains(id))
                 l();
     }
     if (status() != statusBefore) {
         auto copy = statusListeners_;
         for (auto& [id, l] : copy)
-            if (statusListeners_.count(id))
+            if (statusListeners_.contains(id))
                 l(status());
     }
 }

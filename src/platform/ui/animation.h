@@ -31,7 +31,7 @@ struct Curve {
 // A cubic Bézier curve from (0, 0) to (1, 1) with control points (a, b) and (c, d).
 Curve cubic(double a, double b, double c, double d);
 // `curve` over [begin, end] of the progress; 0 before, 1 after.
-Curve interval(double begin, double end, Curve curve = {});
+Curve interval(double begin, double end, const Curve& curve = {});
 
 namespace Curves {
 extern const Curve linear;

@@ -400,7 +400,8 @@ StatefulElementBase::StatefulElementBase(Widget widget, std::unique_ptr<StateBas
     : ComponentElement(std::move(widget)), state_(std::move(state)) {}
 
 void StatefulElementBase::mount(Element* parent, Window& window) {
-    Element::mount(parent, window);
+    // Not ComponentElement's: that one would build before the state is attached and started.
+    Element::mount(parent, window); // NOLINT(bugprone-parent-virtual-call)
     state_->attach(this, widget_);
     try {
         state_->initState();
@@ -431,7 +432,8 @@ void StatefulElementBase::unmount() {
 
 void StatefulElementBase::update(const Widget& widget) {
     Widget old = widget_;
-    Element::update(widget);
+    // Not ComponentElement's: the state hears of the new widget before the rebuild.
+    Element::update(widget); // NOLINT(bugprone-parent-virtual-call)
     state_->setWidgetHandle(widget);
     try {
         state_->didUpdateWidgetBase(old);
@@ -482,7 +484,8 @@ void StatefulElementBase::performRebuild() {
 // InheritedElementBase
 
 void InheritedElementBase::mount(Element* parent, Window& window) {
-    Element::mount(parent, window);
+    // Not ComponentElement's: descendants must find this one before the first build.
+    Element::mount(parent, window); // NOLINT(bugprone-parent-virtual-call)
     // Descendants see this one in place of any of its type further up.
     auto own = std::make_shared<std::map<std::type_index, InheritedElementBase*>>(*inherited_);
     (*own)[widget_.type()] = this;
@@ -507,7 +510,8 @@ void InheritedElementBase::unmount() {
 
 void InheritedElementBase::update(const Widget& widget) {
     Widget old = widget_;
-    Element::update(widget);
+    // Not ComponentElement's: dependents are told before the rebuild.
+    Element::update(widget); // NOLINT(bugprone-parent-virtual-call)
     bool notify = false;
     try {
         notify = shouldNotify(old);

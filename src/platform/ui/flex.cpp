@@ -13,6 +13,12 @@ public:
     FlexFit fit = FlexFit::Loose;
 };
 
+// A child's share of the free space; 0 for one that takes its own size.
+int flexOf(const RenderObject& child) {
+    auto* flexible = dynamic_cast<const RenderFlexible*>(&child);
+    return flexible ? std::max(flexible->flex, 0) : 0;
+}
+
 class RenderFlex : public RenderObject {
 public:
     Axis direction = Axis::Horizontal;
@@ -54,9 +60,8 @@ protected:
         double allocated = 0, crossSize = 0;
         int totalFlex = 0;
         for (auto* child : children()) {
-            auto* f = dynamic_cast<RenderFlexible*>(child);
-            if (f && f->flex > 0) {
-                totalFlex += f->flex;
+            if (int flex = flexOf(*child); flex > 0) {
+                totalFlex += flex;
                 continue;
             }
             Size s = child->layout(make(0, kInfinity, stretch ? maxCross : 0, maxCross));

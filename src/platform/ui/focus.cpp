@@ -45,7 +45,7 @@ void FocusNode::removeListener(std::uint64_t id) {
 void FocusNode::notify() {
     auto copy = listeners_;
     for (auto& [id, l] : copy)
-        if (listeners_.count(id))
+        if (listeners_.contains(id))
             l();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/gesture_detector.h"
 
+#include <utility>
+
 #include "platform/ui/render_object.h"
 
 namespace pelmora::ui {
@@ -88,7 +90,7 @@ public:
                 r->onStart = start;
                 r->onUpdate = update;
                 r->onEnd = end;
-                r->onCancel = cancel;
+                r->onCancel = std::move(cancel);
             } else {
                 r.reset();
             }

@@ -105,7 +105,7 @@ void TextureSource::setFrame(Picture frame) {
     frame_ = std::move(frame);
     auto copy = listeners_;
     for (auto& [id, l] : copy)
-        if (listeners_.count(id))
+        if (listeners_.contains(id))
             l();
 }
 

@@ -34,7 +34,8 @@ std::unique_ptr<RenderObject> LayoutBuilderElement::createRenderObject() {
 }
 
 void LayoutBuilderElement::update(const Widget& widget) {
-    Element::update(widget);
+    // Not RenderObjectElementBase's: the children are built in layout, when the constraints are known.
+    Element::update(widget); // NOLINT(bugprone-parent-virtual-call)
     needsBuild_ = true;
     render_->markNeedsLayout();
 }

@@ -245,8 +245,8 @@ Widget PageRouteBuilder::buildTransitions(BuildContext& context, std::shared_ptr
 std::shared_ptr<PageRouteBuilder> PageRouteBuilder::simple(WidgetBuilder page, RouteSettings settings) {
     return make({.settings = std::move(settings),
                  .pageBuilder = [page](BuildContext& c, auto, auto) { return page(c); },
-                 .transitionsBuilder = [](BuildContext&, std::shared_ptr<Animation<double>> animation, auto,
-                                          const Widget& child) -> Widget {
+                 .transitionsBuilder = [](BuildContext&, const std::shared_ptr<Animation<double>>& animation,
+                                          auto, const Widget& child) -> Widget {
                      auto curved = std::make_shared<CurvedAnimation>(animation, Curves::fastOutSlowIn);
                      return SlideTransition{.position = Tween<Offset>{{1, 0}, {0, 0}}.animate(curved),
                                             .child = child};
@@ -257,7 +257,7 @@ std::shared_ptr<PageRouteBuilder> PageRouteBuilder::simple(WidgetBuilder page, R
 
 void RouteObserver::didPush(Route& route, Route* previous) {
     for (auto& [aware, r] : std::map<RouteAware*, Route*>(subscribers_)) {
-        if (!subscribers_.count(aware))
+        if (!subscribers_.contains(aware))
             continue;
         if (r == &route)
             aware->didPush();
@@ -268,7 +268,7 @@ void RouteObserver::didPush(Route& route, Route* previous) {
 
 void RouteObserver::didPop(Route& route, Route* previous) {
     for (auto& [aware, r] : std::map<RouteAware*, Route*>(subscribers_)) {
-        if (!subscribers_.count(aware))
+        if (!subscribers_.contains(aware))
             continue;
         if (r == &route)
             aware->didPop();
@@ -380,7 +380,7 @@ void NavigatorStateImpl::updateSecondary() {
     }
 }
 
-Promise<std::any> NavigatorStateImpl::push(std::shared_ptr<Route> route) {
+Promise<std::any> NavigatorStateImpl::push(const std::shared_ptr<Route>& route) {
     if (!route)
         return Promise<std::any>::rejected(
             std::make_exception_ptr(std::invalid_argument("no route to push")));
@@ -416,7 +416,8 @@ Promise<std::any> NavigatorStateImpl::pushNamed(const std::string& name, std::an
     return push(route);
 }
 
-Promise<std::any> NavigatorStateImpl::pushReplacement(std::shared_ptr<Route> route, std::any result) {
+Promise<std::any> NavigatorStateImpl::pushReplacement(const std::shared_ptr<Route>& route,
+                                                      const std::any& result) {
     if (!route)
         return Promise<std::any>::rejected(
             std::make_exception_ptr(std::invalid_argument("no route to push")));
@@ -448,7 +449,7 @@ Promise<std::any> NavigatorStateImpl::pushReplacement(std::shared_ptr<Route> rou
     return promise;
 }
 
-bool NavigatorStateImpl::pop(std::any result) {
+bool NavigatorStateImpl::pop(const std::any& result) {
     if (history_.size() <= 1)
         return false;
     std::shared_ptr<Route> route = history_.back();

@@ -222,11 +222,11 @@ public:
     void dispose() override;
     Widget build(BuildContext& context) override;
 
-    Promise<std::any> push(std::shared_ptr<Route> route);
+    Promise<std::any> push(const std::shared_ptr<Route>& route);
     Promise<std::any> pushNamed(const std::string& name, std::any arguments = {});
-    Promise<std::any> pushReplacement(std::shared_ptr<Route> route, std::any result = {});
+    Promise<std::any> pushReplacement(const std::shared_ptr<Route>& route, const std::any& result = {});
     // Pops the top route; false when there is only one.
-    bool pop(std::any result = {});
+    bool pop(const std::any& result = {});
     bool canPop() const { return history_.size() > 1; }
     // Asks the top route first; true when the request was handled (popped or refused).
     bool maybePop(std::any result = {});

@@ -1,6 +1,7 @@
 #include "platform/ui/overlay.h"
 
 #include <algorithm>
+#include <ranges>
 #include <stdexcept>
 
 #include "platform/ui/effects.h"
@@ -108,8 +109,7 @@ void Overlay::State::remove(OverlayEntry* entry) {
 Widget Overlay::State::build(BuildContext&) {
     std::vector<Widget> onstage, offstage;
     bool covered = false;
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-        auto& e = *it;
+    for (auto& e : std::ranges::reverse_view(entries_)) {
         Widget view =
             EntryView{.entry = e, .key = Key::number(std::int64_t(reinterpret_cast<std::intptr_t>(e.get())))};
         if (!covered) {
@@ -124,7 +124,7 @@ Widget Overlay::State::build(BuildContext&) {
     auto place = [&](const Widget& w, bool hidden) {
         Positioned p = Positioned::fill(Offstage{.offstage = hidden, .child = w});
         p.key = w.key();
-        children.push_back(p);
+        children.emplace_back(p);
     };
     for (auto& w : offstage)
         place(w, true);

@@ -145,7 +145,7 @@ std::shared_ptr<PictureData> decodeRaster(std::span<const std::uint8_t> bytes) {
             if (delay < 0)
                 break;
             delay = std::max(delay, 20);
-            data->delays.push_back(std::chrono::milliseconds(delay));
+            data->delays.emplace_back(std::chrono::milliseconds(delay));
             data->loop += std::chrono::milliseconds(delay);
             g_time_val_add(&time, delay * 1000L);
             gdk_pixbuf_animation_iter_advance(iter, &time);
@@ -287,7 +287,7 @@ Picture loadResourcePicture(const std::string& name) {
     for (const fs::path& base : {given.is_absolute() ? given : fs::path(c.folder) / given}) {
         candidates.push_back(base);
         for (const char* ext : {".svg", ".png", ".gif", ".jpg"})
-            candidates.push_back(fs::path(base.string() + ext));
+            candidates.emplace_back(base.string() + ext);
     }
     for (auto& path : candidates) {
         std::error_code ec;

@@ -1,6 +1,7 @@
 #include "platform/ui/render_object.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "platform/ui/widget.h"
 #include "platform/ui/window.h"
@@ -22,9 +23,9 @@ bool HitTestResult::withTransform(const Matrix& childToParent, Offset position,
     return hit;
 }
 
-bool PaintContext::overlapsDamage(const Rect& r) const {
+bool PaintContext::overlapsDamage(const Rect& windowRect) const {
     for (auto& d : damage_)
-        if (d.overlaps(r))
+        if (d.overlaps(windowRect))
             return true;
     return false;
 }
@@ -148,8 +149,7 @@ bool RenderObject::hitTest(HitTestResult& result, Offset position) {
 }
 
 bool RenderObject::hitTestChildren(HitTestResult& result, Offset position) {
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-        RenderObject* c = *it;
+    for (auto c : std::ranges::reverse_view(children_)) {
         if (!isChildVisible(*c))
             continue;
         if (result.withTransform(childTransform(*c), position,

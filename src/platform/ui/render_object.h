@@ -102,7 +102,7 @@ public:
     Matrix globalTransform() const;
     Offset localToGlobal(Offset local) const { return globalTransform().apply(local); }
     std::optional<Offset> globalToLocal(Offset global) const;
-    const std::weak_ptr<bool> aliveToken() const { return alive_; }
+    std::weak_ptr<bool> aliveToken() const { return alive_; }
 
     // Called by the layer.
     void attach(RenderObjectElementBase* element, Window* window);

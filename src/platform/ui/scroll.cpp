@@ -86,7 +86,7 @@ void ScrollController::detach(ScrollPosition* position) {
 void ScrollController::notifyListeners() {
     auto copy = listeners_;
     for (auto& [id, l] : copy)
-        if (listeners_.count(id))
+        if (listeners_.contains(id))
             l();
 }
 

@@ -63,7 +63,7 @@ public:
         if (position)
             position->onRelayout = nullptr;
     }
-    bool isChildVisible(const RenderObject& child) const override { return visible.count(&child) > 0; }
+    bool isChildVisible(const RenderObject& child) const override { return visible.contains(&child); }
     std::optional<Rect> clipForChildren() const override { return Rect::fromOriginSize({}, size()); }
     void paint(PaintContext& context) override {
         context.canvas.save();
@@ -91,7 +91,8 @@ public:
     using RenderObjectElementBase::RenderObjectElementBase;
 
     void update(const Widget& widget) override {
-        Element::update(widget);
+        // Not RenderObjectElementBase's: the items are built in layout, as they come into view.
+        Element::update(widget); // NOLINT(bugprone-parent-virtual-call)
         updateRenderObject(*render_);
         for (auto& [i, e] : items_)
             stale_.insert(i);
@@ -170,7 +171,7 @@ bool ViewportElement::keptAlive(Element& e) {
 
 RenderObject* ViewportElement::build(int index) {
     auto& slot = items_[index];
-    if (!slot || stale_.count(index)) {
+    if (!slot || stale_.contains(index)) {
         stale_.erase(index);
         Widget w;
         try {
@@ -186,7 +187,7 @@ RenderObject* ViewportElement::build(int index) {
     return slot ? slot->renderObject() : nullptr;
 }
 
-double ViewportElement::layoutVariable(double pixels, double viewport, const BoxConstraints& ic,
+double ViewportElement::layoutVariable(double pixels, double viewport, const BoxConstraints& itemConstraints,
                                        std::vector<std::pair<int, double>>& placed) {
     const ListConfig& cfg = config();
     bool vertical = cfg.axis == Axis::Vertical;
@@ -198,7 +199,7 @@ double ViewportElement::layoutVariable(double pixels, double viewport, const Box
         RenderObject* r = build(i);
         double e = 0;
         if (r) {
-            Size s = r->layout(ic);
+            Size s = r->layout(itemConstraints);
             e = vertical ? s.height : s.width;
         }
         auto it = extents_.find(i);
@@ -225,7 +226,6 @@ double ViewportElement::layoutVariable(double pixels, double viewport, const Box
         firstOffset_ = before;
         if (auto* p = widget_.as<Viewport>()->position.get())
             p->correctBy(shift);
-        pixels += shift;
         start += shift;
         end += shift;
     }
@@ -237,7 +237,7 @@ double ViewportElement::layoutVariable(double pixels, double viewport, const Box
             firstIndex_ = i + 1;
             firstOffset_ = at + e;
         } else {
-            placed.push_back({i, at});
+            placed.emplace_back(i, at);
         }
         at += e;
         ++i;
@@ -293,7 +293,7 @@ Size ViewportElement::layoutItems(const BoxConstraints& c) {
                             break;
                         if (RenderObject* r = build(index)) {
                             r->layout(cell);
-                            placed.push_back({index, before + row * stride});
+                            placed.emplace_back(index, before + row * stride);
                         }
                     }
             }
@@ -320,7 +320,7 @@ Size ViewportElement::layoutItems(const BoxConstraints& c) {
     for (auto& [i, at] : placed)
         wanted.insert(i);
     for (auto it = items_.begin(); it != items_.end();) {
-        if (wanted.count(it->first) || !it->second || (it->first < cfg.count && keptAlive(*it->second))) {
+        if (wanted.contains(it->first) || !it->second || (it->first < cfg.count && keptAlive(*it->second))) {
             ++it;
             continue;
         }

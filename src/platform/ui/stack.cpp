@@ -11,6 +11,10 @@ public:
     Positioned where;
 };
 
+bool isPositioned(const RenderObject& child) {
+    return dynamic_cast<const RenderPositioned*>(&child) != nullptr;
+}
+
 bool samePlace(const Positioned& a, const Positioned& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom &&
            a.width == b.width && a.height == b.height;
@@ -40,14 +44,14 @@ public:
     double maxIntrinsicWidth(double h) override {
         double w = 0;
         for (auto* c : children())
-            if (!dynamic_cast<RenderPositioned*>(c))
+            if (!isPositioned(*c))
                 w = std::max(w, c->maxIntrinsicWidth(h));
         return w;
     }
     double maxIntrinsicHeight(double width) override {
         double h = 0;
         for (auto* c : children())
-            if (!dynamic_cast<RenderPositioned*>(c))
+            if (!isPositioned(*c))
                 h = std::max(h, c->maxIntrinsicHeight(width));
         return h;
     }
@@ -60,7 +64,7 @@ protected:
         bool any = false;
         double w = c.minWidth, h = c.minHeight;
         for (auto* child : children()) {
-            if (dynamic_cast<RenderPositioned*>(child))
+            if (isPositioned(*child))
                 continue;
             any = true;
             Size s = child->layout(inner);

@@ -92,7 +92,7 @@ public:
 
     ListenerId subscribe(Listener listener) {
         const auto id = ++lastListener_;
-        listeners_.push_back({id, std::move(listener)});
+        listeners_.emplace_back(id, std::move(listener));
         return id;
     }
 

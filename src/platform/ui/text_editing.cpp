@@ -144,7 +144,7 @@ void TextEditingController::setValue(TextEditingValue value) {
     value_ = std::move(value);
     auto copy = listeners_;
     for (auto& [id, l] : copy)
-        if (listeners_.count(id))
+        if (listeners_.contains(id))
             l();
 }
 
@@ -162,7 +162,7 @@ void TextEditingController::removeListener(std::uint64_t id) {
     listeners_.erase(id);
 }
 
-TextInputFormatter TextInputFormatter::allow(std::function<bool(char32_t)> keep) {
+TextInputFormatter TextInputFormatter::allow(const std::function<bool(char32_t)>& keep) {
     return {[keep](const TextEditingValue&, const TextEditingValue& after) {
         // Filter the text and carry the selection over to the kept characters.
         std::u32string kept;

@@ -50,7 +50,7 @@ struct TextInputFormatter {
     std::function<TextEditingValue(const TextEditingValue& before, const TextEditingValue& after)> format;
 
     // Keeps only the characters `keep` answers true for (code points).
-    static TextInputFormatter allow(std::function<bool(char32_t)> keep);
+    static TextInputFormatter allow(const std::function<bool(char32_t)>& keep);
     static TextInputFormatter digitsOnly();
     // At most `count` code points; a longer edit is cut at that length.
     static TextInputFormatter lengthLimit(int count);

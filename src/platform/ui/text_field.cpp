@@ -331,16 +331,16 @@ void TextField::State::moveCaret(int offset, bool extend) {
     restartBlink();
 }
 
-bool TextField::State::handleKey(const KeyEvent& e) {
-    if (!e.down)
+bool TextField::State::handleKey(const KeyEvent& key) {
+    if (!key.down)
         return false;
     const TextField& w = widget();
     if (!composing_.empty())
-        return e.key != KeyCode::Tab; // the input method is at work
+        return key.key != KeyCode::Tab; // the input method is at work
     const TextEditingValue& v = controller_->value();
     const std::string& text = v.text;
-    bool shift = e.modifiers.shift, control = e.modifiers.control || e.modifiers.meta;
-    switch (e.key) {
+    bool shift = key.modifiers.shift, control = key.modifiers.control || key.modifiers.meta;
+    switch (key.key) {
     case KeyCode::Left:
         if (!v.collapsed() && !shift)
             moveCaret(v.selectionStart(), false);
@@ -409,7 +409,7 @@ bool TextField::State::handleKey(const KeyEvent& e) {
         // An obscured field keeps its secret off the clipboard.
         if (!v.collapsed() && !w.obscureText) {
             context().window().clipboard().setText(v.selectedText());
-            if (e.key == KeyCode::X && !w.readOnly)
+            if (key.key == KeyCode::X && !w.readOnly)
                 replaceSelection({});
         }
         return true;
@@ -508,7 +508,7 @@ Widget TextField::State::build(BuildContext& context) {
     for (const Widget* part : {&d.prefixIcon, &d.prefix})
         if (*part)
             row.push_back(*part);
-    row.push_back(Expanded{.child = EditableView{.config = config, .key = editableKey_}});
+    row.emplace_back(Expanded{.child = EditableView{.config = config, .key = editableKey_}});
     for (const Widget* part : {&d.suffix, &d.suffixIcon})
         if (*part)
             row.push_back(*part);
@@ -523,11 +523,11 @@ Widget TextField::State::build(BuildContext& context) {
         .child = Padding{.padding = EdgeInsets::symmetric(0, 12), .child = Row{.children = row}},
     }};
     if (d.errorText)
-        column.push_back(Padding{
+        column.emplace_back(Padding{
             .padding = {0, 4, 0, 0},
             .child = Text{.data = *d.errorText, .style = {.color = Color(0xFFF44336), .fontSize = 12.0}}});
     if (d.counter && w.maxLength)
-        column.push_back(Align{
+        column.emplace_back(Align{
             .alignment = Alignment::centerRight(),
             .child = Text{.data = std::to_string(utf8::count(v.text)) + "/" + std::to_string(*w.maxLength),
                           .style = {.color = Color(0xFF797979), .fontSize = 12.0}}});

@@ -86,7 +86,7 @@ private:
     void restartBlink();
     void pointerDown(const struct PointerEvent& event);
     void pointerMove(const struct PointerEvent& event);
-    int offsetAt(Offset local) const;
+    int offsetAt(Offset global) const;
 
     std::shared_ptr<TextEditingController> controller_;
     std::shared_ptr<FocusNode> focus_;

@@ -80,8 +80,10 @@ struct WidgetModel;
 class Widget {
 public:
     Widget() = default;
+    // The constraint keeps Widget's own copies and moves out; the check does not read it.
     template <class T>
-    requires(!std::same_as<std::decay_t<T>, Widget> && WidgetType<std::decay_t<T>>) Widget(T&& widget)
+    requires(!std::same_as<std::decay_t<T>, Widget> && WidgetType<std::decay_t<T>>)
+        Widget(T&& widget) // NOLINT(bugprone-forwarding-reference-overload)
         : node_(std::make_shared<WidgetModel<std::decay_t<T>>>(std::forward<T>(widget))) {}
 
     explicit operator bool() const { return node_ != nullptr; }

@@ -32,32 +32,32 @@ std::optional<std::string> textOf(Element& e) {
 }
 } // namespace
 
-Finder text(std::string text) {
+Finder text(const std::string& text) {
     return Finder("text '" + text + "'", [text](Element& e) { return textOf(e) == text; });
 }
 
-Finder textContaining(std::string part) {
+Finder textContaining(const std::string& part) {
     return Finder("text containing '" + part + "'", [part](Element& e) {
         auto t = textOf(e);
         return t && t->find(part) != std::string::npos;
     });
 }
 
-Finder icon(std::string name) {
+Finder icon(const std::string& name) {
     return Finder("icon " + name, [name](Element& e) {
         auto* i = e.widget().as<Icon>();
         return i && i->icon.name == name;
     });
 }
 
-Finder icon(IconData data) {
+Finder icon(const IconData& data) {
     return Finder("icon " + data.glyphs(), [data](Element& e) {
         auto* i = e.widget().as<Icon>();
         return i && i->icon == data;
     });
 }
 
-Finder picture(std::string asset) {
+Finder picture(const std::string& asset) {
     return Finder("picture " + asset, [asset](Element& e) {
         auto* i = e.widget().as<Image>();
         return i && i->asset == asset;

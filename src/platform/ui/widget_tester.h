@@ -29,12 +29,12 @@ private:
 
 namespace find {
 // Text and RichText whose whole text is `text` (or contains it).
-Finder text(std::string text);
-Finder textContaining(std::string part);
-Finder icon(std::string name);
-Finder icon(IconData icon);
+Finder text(const std::string& text);
+Finder textContaining(const std::string& part);
+Finder icon(const std::string& name);
+Finder icon(const IconData& data);
 // Images of a resource name or path.
-Finder picture(std::string asset);
+Finder picture(const std::string& asset);
 Finder key(Key key);
 template <class T>
 Finder type() {

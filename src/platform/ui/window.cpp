@@ -267,9 +267,8 @@ void Window::buildDirty() {
         auto& batch = impl_->building;
         std::sort(batch.begin(), batch.end(), [](Element* a, Element* b) { return a->depth() < b->depth(); });
         batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
-        for (std::size_t i = 0; i < batch.size(); ++i) {
+        for (auto e : batch) {
             // An element that an earlier rebuild removed has been forgotten (set to null).
-            Element* e = batch[i];
             if (!e)
                 continue;
             try {
@@ -407,7 +406,7 @@ void Window::Impl::dispatchPointer(PointerEvent e) {
     }
     if (e.phase == PointerPhase::Down) {
         // A pointer that goes down again without having gone up is cancelled first.
-        if (paths.count(e.pointer)) {
+        if (paths.contains(e.pointer)) {
             PointerEvent cancel = e;
             cancel.phase = PointerPhase::Cancel;
             dispatchPointer(cancel);
@@ -459,7 +458,7 @@ void Window::dispatch(const InputEvent& event) {
             // Pointers that were down when the window lost focus will never come up here.
             std::vector<std::pair<int, Offset>> down;
             for (auto& [pointer, position] : impl_->lastPositions)
-                down.push_back({pointer, position});
+                down.emplace_back(pointer, position);
             for (auto& [pointer, position] : down)
                 impl_->dispatchPointer(
                     PointerEvent{.phase = PointerPhase::Cancel, .pointer = pointer, .position = position});

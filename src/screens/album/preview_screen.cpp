@@ -121,14 +121,14 @@ ui::Widget PreviewScreen::State::buildContent(ui::BuildContext& context) {
     if (const std::optional<core::VideoLite>& video = widget().viewModel.videoLite) {
         const std::string path = video->videoPath.value_or("");
         const bool iPhone = DeviceProfile::current().platform == Platform::IPhone;
-        list.push_back(widgets::CustomVideoPlayer{
+        list.emplace_back(widgets::CustomVideoPlayer{
             .url = iPhone ? "file://" + path : path,
             .ratio = video->videoHeight > 0
                          ? static_cast<double>(video->videoWidth) / static_cast<double>(video->videoHeight)
                          : 0,
             .topWidget = ui::SizedBox{},
         });
-        list.push_back(ui::Padding{
+        list.emplace_back(ui::Padding{
             .padding = ui::EdgeInsets::only(45, 20, 45, 0),
             .child =
                 widgets::CustomButton{

@@ -25,7 +25,7 @@ std::shared_ptr<const AppRoutes> startRoutes() {
 }
 
 // The application widget: a navigator whose one route shows the router, with no transition.
-ui::Widget applicationWidget(std::shared_ptr<const AppRoutes> routes) {
+ui::Widget applicationWidget(const std::shared_ptr<const AppRoutes>& routes) {
     return ui::Navigator{
         .onGenerateRoute = [routes](const ui::RouteSettings& settings) -> std::shared_ptr<ui::Route> {
             return ui::PageRouteBuilder::make({
@@ -39,7 +39,7 @@ ui::Widget applicationWidget(std::shared_ptr<const AppRoutes> routes) {
 
 } // namespace
 
-ui::Widget makeAppRoot(AppRootOptions options) {
+ui::Widget makeAppRoot(const AppRootOptions& options) {
     // The debug log is on except in a production build.
     log::setDebugEnabled(true);
     if (core::Config::EnvType == core::Config::EnvName(core::Env::Prd))

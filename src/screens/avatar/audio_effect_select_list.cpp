@@ -14,7 +14,7 @@ ui::Widget AudioEffectSelectList::State::build(ui::BuildContext& context) {
     std::vector<ui::Widget> tiles;
     for (const auto& effect : model.effectListItems) {
         const auto select = widget().actionModel.selectEffect;
-        tiles.push_back(SelectTile{
+        tiles.emplace_back(SelectTile{
             .picture = ui::Image{.asset = effect->icon.value_or(""),
                                  .width = side,
                                  .height = side,

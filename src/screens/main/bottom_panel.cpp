@@ -145,20 +145,21 @@ ui::Widget BottomPanel::State::build(ui::BuildContext&) {
 ui::Widget BottomPanel::State::buildPortraitLayout() {
     std::vector<ui::Widget> children;
     if (!widget().viewModel.showAvatarMenu) {
-        children.push_back(ui::Positioned{.left = 0,
-                                          .right = 0,
-                                          .bottom = 0,
-                                          .height = recordingBarExtent,
-                                          .child = BottomMenuConnector{}});
+        children.emplace_back(ui::Positioned{.left = 0,
+                                             .right = 0,
+                                             .bottom = 0,
+                                             .height = recordingBarExtent,
+                                             .child = BottomMenuConnector{}});
     } else {
-        children.push_back(ui::Positioned{.right = buttonInset,
-                                          .bottom = saveButtonOffset,
-                                          .child = iconButton("save", guard([this] { showSaveDialog(); }))});
-        children.push_back(
+        children.emplace_back(
+            ui::Positioned{.right = buttonInset,
+                           .bottom = saveButtonOffset,
+                           .child = iconButton("save", guard([this] { showSaveDialog(); }))});
+        children.emplace_back(
             ui::Positioned{.right = buttonInset,
                            .bottom = listButtonOffset,
                            .child = iconButton("list", guard([this] { showPresetsListDialog(); }))});
-        children.push_back(ui::Positioned{
+        children.emplace_back(ui::Positioned{
             .left = 0, .right = 0, .bottom = 0, .height = tabBarExtent, .child = LumoketTabBarConnector{}});
     }
     return ui::Stack{
@@ -168,17 +169,18 @@ ui::Widget BottomPanel::State::buildPortraitLayout() {
 ui::Widget BottomPanel::State::buildLandscapeLeftLayout() {
     std::vector<ui::Widget> children;
     if (!widget().viewModel.showAvatarMenu) {
-        children.push_back(ui::Positioned{
+        children.emplace_back(ui::Positioned{
             .top = 0, .right = 0, .bottom = 0, .width = recordingBarExtent, .child = BottomMenuConnector{}});
     } else {
-        children.push_back(ui::Positioned{.top = buttonInset,
-                                          .right = saveButtonOffset,
-                                          .child = iconButton("save", guard([this] { showSaveDialog(); }))});
-        children.push_back(
+        children.emplace_back(
+            ui::Positioned{.top = buttonInset,
+                           .right = saveButtonOffset,
+                           .child = iconButton("save", guard([this] { showSaveDialog(); }))});
+        children.emplace_back(
             ui::Positioned{.top = buttonInset,
                            .right = listButtonOffset,
                            .child = iconButton("list", guard([this] { showPresetsListDialog(); }))});
-        children.push_back(ui::Positioned{
+        children.emplace_back(ui::Positioned{
             .top = 0, .right = 0, .bottom = 0, .width = tabBarExtent, .child = LumoketTabBarConnector{}});
     }
     return ui::Stack{

@@ -110,7 +110,7 @@ void MainScreen::State::RefreshCurrentAsset() {
         try {
             core::AssetRestApi::FetchAssets(parameters)
                 .then([](const core::AssetsResponse& response) { applyRefreshedCatalogue(response); })
-                .catch_([](std::exception_ptr error) {
+                .catch_([](const std::exception_ptr& error) {
                     log::error(errorMessage(error));
                     if (auto* loader = sceneLoader())
                         loader->LoadEnd();

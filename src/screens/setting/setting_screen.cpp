@@ -59,11 +59,11 @@ ui::Widget SettingScreen::State::build(ui::BuildContext&) {
         };
     std::vector<ui::Widget> second{SettingEntry{.text = "关于我们", .onPressed = actions.pushToAbout}};
     if (model.isLoggedIn) {
-        second.push_back(SettingGroupDivider{});
-        second.push_back(SettingEntry{.text = "退出登录", .onPressed = actions.logout});
+        second.emplace_back(SettingGroupDivider{});
+        second.emplace_back(SettingEntry{.text = "退出登录", .onPressed = actions.logout});
     } else {
-        second.push_back(ui::SizedBox{.height = 0});
-        second.push_back(widgets::CustomButton{.padding = {}, .height = 0});
+        second.emplace_back(ui::SizedBox{.height = 0});
+        second.emplace_back(widgets::CustomButton{.padding = {}, .height = 0});
     }
     return SecondaryPageFrame{
         .title = "设置",

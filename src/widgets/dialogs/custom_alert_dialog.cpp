@@ -29,7 +29,7 @@ ui::Widget CustomAlertDialog::build(ui::BuildContext& context) const {
     std::vector<ui::Widget> rows{
         dialog_parts::titleRow(title, theme::CTextStyle::PLargeMedium, 24, message.has_value())};
     if (message && !message->empty())
-        rows.push_back(ui::SizedBox{
+        rows.emplace_back(ui::SizedBox{
             .height = messageHeight(*message, media.size.width, media.viewInsets.horizontal()),
             .child = CustomScrollbar{.child = ui::SingleChildScrollView{
                                          .padding = ui::EdgeInsets::all(24),

@@ -21,8 +21,8 @@ bool DialogHandle::isOpen() const {
 }
 
 ui::Widget CustomDialogUtils::transitionBuilder(ui::BuildContext&,
-                                                std::shared_ptr<ui::Animation<double>> animation,
-                                                std::shared_ptr<ui::Animation<double>>,
+                                                const std::shared_ptr<ui::Animation<double>>& animation,
+                                                const std::shared_ptr<ui::Animation<double>>&,
                                                 const ui::Widget& child) {
     return ui::FadeTransition{
         .opacity = std::make_shared<ui::CurvedAnimation>(animation, ui::Curves::easeOut), .child = child};

@@ -44,8 +44,8 @@ struct CustomDialogUtils {
     static DialogHandle showToast(const std::string& message, const ui::IconData& iconData);
 
     static ui::Widget transitionBuilder(ui::BuildContext& context,
-                                        std::shared_ptr<ui::Animation<double>> animation,
-                                        std::shared_ptr<ui::Animation<double>> secondaryAnimation,
+                                        const std::shared_ptr<ui::Animation<double>>& animation,
+                                        const std::shared_ptr<ui::Animation<double>>& secondaryAnimation,
                                         const ui::Widget& child);
 };
 

@@ -14,7 +14,7 @@ ui::Widget CustomWidgetDialog::build(ui::BuildContext& context) const {
     std::vector<ui::Widget> rows{
         dialog_parts::titleRow(title, theme::CTextStyle::PLargeWhite, 10, bool(content))};
     if (content)
-        rows.push_back(CustomScrollbar{.child = ui::SingleChildScrollView{.child = content}});
+        rows.emplace_back(CustomScrollbar{.child = ui::SingleChildScrollView{.child = content}});
     if (actions)
         for (auto& row : dialog_parts::actionRows(*actions, 45))
             rows.push_back(row);

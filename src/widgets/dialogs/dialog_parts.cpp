@@ -24,9 +24,9 @@ ui::Widget titleRow(const std::string& title, const ui::TextStyle& style, double
 std::vector<ui::Widget> actionRows(const std::vector<ui::Widget>& actions, double height) {
     std::vector<ui::Widget> cells;
     for (std::size_t i = 0; i < actions.size(); ++i) {
-        cells.push_back(ui::Expanded{.child = ui::Stack{.fit = ui::StackFit::Expand,
-                                                        .clipBehavior = ui::Clip::HardEdge,
-                                                        .children = {actions[i]}}});
+        cells.emplace_back(ui::Expanded{.child = ui::Stack{.fit = ui::StackFit::Expand,
+                                                           .clipBehavior = ui::Clip::HardEdge,
+                                                           .children = {actions[i]}}});
         // A separator follows each action whose first place in the list is not the last one.
         std::size_t first = i;
         for (std::size_t j = 0; j < i; ++j)
@@ -35,7 +35,8 @@ std::vector<ui::Widget> actionRows(const std::vector<ui::Widget>& actions, doubl
                 break;
             }
         if (first != actions.size() - 1)
-            cells.push_back(ui::Container{.color = theme::CColors::Separator, .width = 1, .height = height});
+            cells.emplace_back(
+                ui::Container{.color = theme::CColors::Separator, .width = 1, .height = height});
     }
     return {CustomDivider{.height = 1},
             ui::SizedBox{

@@ -62,8 +62,9 @@ ui::Widget CustomPageRoute::buildPageTransitions(CustomPageRoute& route,
                     return r && isPopGestureEnabled(*r);
                 },
             .onStartPopGesture = [lock]() -> std::unique_ptr<CustomPageRouteBackGestureController> {
-                auto r = lock();
-                return r ? startPopGesture(*r) : nullptr;
+                if (auto r = lock())
+                    return startPopGesture(*r);
+                return nullptr;
             }},
         .linearTransition = isPopGestureInProgress(route),
     };
@@ -94,7 +95,7 @@ std::unique_ptr<CustomPageRouteBackGestureController> CustomPageRoute::startPopG
 }
 
 CustomPageRouteBackGestureController::CustomPageRouteBackGestureController(
-    std::shared_ptr<ui::Route> route, ui::NavigatorState& navigator,
+    const std::shared_ptr<ui::Route>& route, ui::NavigatorState& navigator,
     std::shared_ptr<ui::AnimationController> controller)
     : route_(route), controller_(std::move(controller)) {
     navigator.didStartUserGesture();

@@ -69,7 +69,8 @@ public:
     static constexpr int kMaxDroppedSwipePageForwardAnimationTime = 800; // ms
     static constexpr int kMaxPageBackAnimationTime = 300;                // ms
 
-    CustomPageRouteBackGestureController(std::shared_ptr<ui::Route> route, ui::NavigatorState& navigator,
+    CustomPageRouteBackGestureController(const std::shared_ptr<ui::Route>& route,
+                                         ui::NavigatorState& navigator,
                                          std::shared_ptr<ui::AnimationController> controller);
     // A fraction of the page's width; to the right is positive.
     void dragUpdate(std::optional<double> delta);

@@ -116,9 +116,9 @@ TEST_F(HttpManagerTest, SettlesByStatusAndMergesCookiesFromSuccessOnly) {
 
     // A 401 logs out first, whoever is logged in, and then rejects.
     std::vector<std::string> order;
-    HttpManager::setUnauthorizedHandler([&] { order.push_back("logout"); });
+    HttpManager::setUnauthorizedHandler([&] { order.emplace_back("logout"); });
     auto unauthorized = HttpManager::resume(HttpManager::POST(root + "/status/401", "{}"))
-                            .catch_([&](const std::exception_ptr&) { order.push_back("rejected"); });
+                            .catch_([&](const std::exception_ptr&) { order.emplace_back("rejected"); });
     ASSERT_TRUE(net::waitFor(unauthorized));
     EXPECT_EQ(order, (std::vector<std::string>{"logout", "rejected"}));
 

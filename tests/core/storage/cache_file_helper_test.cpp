@@ -67,7 +67,7 @@ TEST_F(CacheFileHelperTest, SavesATextureAsAPngPictureTheRightWayUp) {
         ASSERT_EQ(decoded->height(), 2);
         for (int y = 0; y < 2; ++y) {
             for (int x = 0; x < 2; ++x) {
-                const auto want = pixels[static_cast<std::size_t>(y * 2 + x)];
+                const auto want = pixels[static_cast<std::size_t>(y) * 2 + static_cast<std::size_t>(x)];
                 const auto got = decoded->getPixel(x, y);
                 EXPECT_EQ((std::array{got.r, got.g, got.b, got.a}),
                           (std::array{want.r, want.g, want.b, want.a}))

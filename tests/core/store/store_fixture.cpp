@@ -8,7 +8,7 @@ template <class Response>
 Promise<Ref<Response>> ScriptedServer::call(const char* name) {
     if (throwWhileBuilding)
         throw std::runtime_error("cannot build the request");
-    calls.push_back(name);
+    calls.emplace_back(name);
     Promise<Ref<Response>> promise;
     pending.push_back([promise](const std::string* json) mutable {
         if (!json) {

@@ -25,20 +25,20 @@ public:
     std::function<void()> whileLoading;
 
     void setUserNameLabel(const std::string& text) override { label = text; }
-    void hidePreview() override { calls.push_back("hidePreview"); }
-    void showPreview() override { calls.push_back("showPreview"); }
-    void reloadCameraPreview() override { calls.push_back("reloadCameraPreview"); }
+    void hidePreview() override { calls.emplace_back("hidePreview"); }
+    void showPreview() override { calls.emplace_back("showPreview"); }
+    void reloadCameraPreview() override { calls.emplace_back("reloadCameraPreview"); }
     void updatePresets(int tabType, const Ref<Asset>& asset) override {
         calls.push_back("updatePresets " + std::to_string(tabType) + " " + std::to_string(asset->id));
     }
     void loadAll() override {
-        calls.push_back("loadAll");
+        calls.emplace_back("loadAll");
         if (whileLoading)
             whileLoading();
     }
-    void reload() override { calls.push_back("reload"); }
+    void reload() override { calls.emplace_back("reload"); }
     void loadOtherSlots() override {
-        calls.push_back("loadOtherSlots");
+        calls.emplace_back("loadOtherSlots");
         if (whileLoading)
             whileLoading();
     }
@@ -60,7 +60,7 @@ public:
     void pushNamed(const std::string& routeName) override { routes.push_back(routeName); }
     void push(const PageRoute& route) override {
         pushedPages.push_back(route);
-        routes.push_back("page");
+        routes.emplace_back("page");
     }
 };
 

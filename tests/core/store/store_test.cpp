@@ -70,12 +70,12 @@ TEST_F(StoreTest, AListenerMayUnsubscribeItselfOrAnotherWhileTheyRun) {
     Store<Counter, Action>::ListenerId second = 0;
     Store<Counter, Action>::ListenerId first = 0;
     first = store.subscribe([&] {
-        calls.push_back("first");
+        calls.emplace_back("first");
         store.unsubscribe(first);
         store.unsubscribe(second);
     });
-    second = store.subscribe([&] { calls.push_back("second"); });
-    store.subscribe([&] { calls.push_back("third"); });
+    second = store.subscribe([&] { calls.emplace_back("second"); });
+    store.subscribe([&] { calls.emplace_back("third"); });
     store.dispatch(Add{1});
     store.dispatch(Add{1});
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "third", "third"}));

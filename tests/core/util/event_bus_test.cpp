@@ -13,7 +13,7 @@ TEST(EventBus, CallsTheNamesCallbacksInOrder) {
     const auto first = EventBus::subscribe("FULL_SCREEN", [&](const EventBus::Arguments& arguments) {
         calls.push_back("first " + std::to_string(std::any_cast<int>(arguments.at(0))));
     });
-    EventBus::subscribe("FULL_SCREEN", [&](const EventBus::Arguments&) { calls.push_back("second"); });
+    EventBus::subscribe("FULL_SCREEN", [&](const EventBus::Arguments&) { calls.emplace_back("second"); });
     EXPECT_TRUE(EventBus::publish("FULL_SCREEN", {3}));
     EXPECT_EQ(calls, (std::vector<std::string>{"first 3", "second"}));
 
@@ -29,14 +29,14 @@ TEST(EventBus, ACallbackMaySubscribeAndUnsubscribeWhileItRuns) {
     std::string self;
     std::string later;
     self = EventBus::subscribe("PAUSE_VIDEO_PLAYER", [&](const EventBus::Arguments&) {
-        calls.push_back("self");
+        calls.emplace_back("self");
         EventBus::unSubscribe("PAUSE_VIDEO_PLAYER", self);
         EventBus::unSubscribe("PAUSE_VIDEO_PLAYER", later);
         EventBus::subscribe("PAUSE_VIDEO_PLAYER",
-                            [&](const EventBus::Arguments&) { calls.push_back("added"); });
+                            [&](const EventBus::Arguments&) { calls.emplace_back("added"); });
     });
     later = EventBus::subscribe("PAUSE_VIDEO_PLAYER",
-                                [&](const EventBus::Arguments&) { calls.push_back("later"); });
+                                [&](const EventBus::Arguments&) { calls.emplace_back("later"); });
     EXPECT_TRUE(EventBus::publish("PAUSE_VIDEO_PLAYER"));
     EXPECT_EQ(calls, std::vector<std::string>{"self"});
     EXPECT_TRUE(EventBus::publish("PAUSE_VIDEO_PLAYER"));

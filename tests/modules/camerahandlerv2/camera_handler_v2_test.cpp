@@ -43,6 +43,8 @@ struct Module {
     }
 
     void* handle;
+// `::camera_handler_v2_##name` cannot take parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define CAMERA_FUNCTION(name)                    \
     decltype(&::camera_handler_v2_##name) name = \
         bind<decltype(::camera_handler_v2_##name)>("camera_handler_v2_" #name)

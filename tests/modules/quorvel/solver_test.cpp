@@ -174,7 +174,7 @@ TEST_F(SolverTest, TurningTheHeadOffThePicturesCentreMovesTheJawNoWay) {
             showTurned(yaw * static_cast<float>(step) / 15, 1);
         }
         showTurned(yaw, 30);
-        for (const auto name : {"JawLeft", "JawRight", "MouthLeft", "MouthRight"}) {
+        for (const auto* const name : {"JawLeft", "JawRight", "MouthLeft", "MouthRight"}) {
             EXPECT_LT(weight(name), 0.1f) << name;
         }
     }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <utility>
 
 #include "modules/quorvel/network/face_finder.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr float kDegree = std::numbers::pi_v<float> / 180;
 
-void move(HeadShape& shape, std::initializer_list<int> points, Eigen::Vector3f by) {
+void move(HeadShape& shape, std::initializer_list<int> points, const Eigen::Vector3f& by) {
     for (const int i : points) {
         shape[i] += by;
     }
@@ -92,7 +93,7 @@ RigidPose headPose(float yaw, float pitch, float roll, Eigen::Vector3f position)
                      Eigen::AngleAxisf(-pitch * kDegree, Eigen::Vector3f::UnitX()) *
                      Eigen::AngleAxisf(roll * kDegree, Eigen::Vector3f::UnitZ()))
                         .toRotationMatrix();
-    pose.translation = position;
+    pose.translation = std::move(position);
     return pose;
 }
 

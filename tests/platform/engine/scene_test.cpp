@@ -143,7 +143,7 @@ TEST_F(SceneTest, DelayedDestroyWaitsForTheClock) {
 class Wrecker : public Component {
 protected:
     void onDestroy() override {
-        events.push_back("wrecker:destroy");
+        events.emplace_back("wrecker:destroy");
         if (auto sibling = getComponent<Recorder>())
             destroyImmediate(*sibling);
         destroyImmediate(gameObject());

@@ -357,7 +357,7 @@ TEST_F(WebViewTest, BrokenAndOddPagesShowWhatTheyCan) {
 }
 
 TEST_F(WebViewTest, ShowsAndHidesOverTheInterfaceWithOrWithoutMovement) {
-    const auto canvas = [&] { return engine::overlay_input::hit(onScreen(100, 100)) ? true : false; };
+    const auto canvas = [&] { return static_cast<bool>(engine::overlay_input::hit(onScreen(100, 100))); };
     EXPECT_TRUE(view->visible());
     EXPECT_TRUE(canvas()) << "shown at once without fade or edge";
     view->hide();

@@ -4,7 +4,7 @@
 
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <signal.h> // NOLINT(modernize-deprecated-headers): POSIX declares kill() here
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -38,7 +39,8 @@ public:
         switch (request) {
         case VIDIOC_QUERYCAP: {
             auto& capability = *static_cast<v4l2_capability*>(argument);
-            std::strcpy(reinterpret_cast<char*>(capability.card), "Integrated Camera");
+            std::snprintf(reinterpret_cast<char*>(capability.card), sizeof(capability.card), "%s",
+                          "Integrated Camera");
             capability.capabilities = capabilities_ | V4L2_CAP_META_CAPTURE | V4L2_CAP_DEVICE_CAPS;
             capability.device_caps = capabilities_;
             return true;

@@ -19,7 +19,8 @@ double strongestFrequency(std::span<const float> samples, double rate) {
     double best = 0;
     double bestPower = -1;
     const auto search = [&](double from, double to, double step) {
-        for (double frequency = from; frequency <= to; frequency += step) {
+        for (int index = 0; from + index * step <= to; ++index) {
+            const double frequency = from + index * step;
             const double power = powerAt(samples, frequency, rate);
             if (power > bestPower) {
                 bestPower = power;

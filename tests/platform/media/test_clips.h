@@ -12,7 +12,7 @@ namespace pelmora::testing {
 // "-f lavfi -i color=c=red:s=64x48:r=25:d=0.4 -c:v ffv1 -pix_fmt yuv420p".
 inline std::filesystem::path makeClip(const std::filesystem::path& folder, const std::string& name,
                                       const std::string& arguments) {
-    const std::filesystem::path clip = folder / name;
+    std::filesystem::path clip = folder / name;
     const std::string command = "ffmpeg -nostdin -v error -y " + arguments + " '" + clip.string() + "'";
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("cannot make the clip: " + command);

@@ -57,12 +57,12 @@ protected:
     std::vector<std::string> events_;
     VideoPlayerEvents recording() {
         return {
-            .prepared = [this] { events_.push_back("prepared"); },
-            .started = [this] { events_.push_back("started"); },
+            .prepared = [this] { events_.emplace_back("prepared"); },
+            .started = [this] { events_.emplace_back("started"); },
             .frameReady = [this](std::int64_t frame) { events_.push_back("frame " + std::to_string(frame)); },
-            .loopPointReached = [this] { events_.push_back("end"); },
-            .seekCompleted = [this] { events_.push_back("seeked"); },
-            .error = [this](const std::string&) { events_.push_back("error"); },
+            .loopPointReached = [this] { events_.emplace_back("end"); },
+            .seekCompleted = [this] { events_.emplace_back("seeked"); },
+            .error = [this](const std::string&) { events_.emplace_back("error"); },
         };
     }
 };
@@ -125,7 +125,7 @@ TEST_F(VideoPlayerTest, PlaysEveryFrameInOrderByTheClockThenLoops) {
     std::vector<std::string> expected{"started"};
     for (int frame = 1; frame < 30; ++frame)
         expected.push_back("frame " + std::to_string(frame));
-    expected.push_back("end");
+    expected.emplace_back("end");
     EXPECT_EQ(events_, expected);
     EXPECT_EQ(frameShown(*player.picture()), 29);
 

@@ -41,12 +41,12 @@ private:
     int port_ = 0;
 };
 
-Response settle(Promise<Response> promise) {
+Response settle(const Promise<Response>& promise) {
     EXPECT_TRUE(waitFor(promise));
     return promise.value();
 }
 
-std::string failureOf(Promise<Response> promise) {
+std::string failureOf(const Promise<Response>& promise) {
     EXPECT_TRUE(waitFor(promise));
     EXPECT_TRUE(promise.isRejected());
     try {
@@ -100,6 +100,7 @@ TEST(WebRequest, SeveralInFlightEachSettleWithTheirOwnReply) {
     });
     const std::string root = server.start();
     std::vector<Promise<Response>> promises;
+    promises.reserve(8);
     for (int index = 0; index < 8; ++index)
         promises.push_back(send({.url = root + "/item/" + std::to_string(index)}));
     for (int index = 0; index < 8; ++index)

@@ -61,8 +61,8 @@ struct Host {
         Widget build(BuildContext&) override {
             std::vector<Widget> column;
             if (where == 1)
-                column.push_back(Padding{.padding = EdgeInsets::all(4), .child = counterIf(1)});
-            column.push_back(Text{.data = "right"});
+                column.emplace_back(Padding{.padding = EdgeInsets::all(4), .child = counterIf(1)});
+            column.emplace_back(Text{.data = "right"});
             return Row{
                 .children = {
                     SizedBox{.width = 120.0,

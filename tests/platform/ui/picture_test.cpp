@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "platform/base/log.h"
 #include "platform/ui/box.h"
@@ -118,13 +119,10 @@ Widget samplePage(std::shared_ptr<TextEditingController> field) {
                                                                           .data = "设置 Settings", .style = {.color = Color(0xFFFFFFFF), .fontSize = 18.0, .fontFamily = std::string("Roboto-Medium")}},
                                                                       SizedBox{.width = 24.0}}}},
                                         Padding{.padding = EdgeInsets::all(16),
-                                                .child = TextField{.controller = field,
-                                                                   .decoration =
-                                                                       {
-                                                                           .hintText = "手机号",
-                                                                           .enabledBorder = BorderSide{.color =
-                                                                                                           0xFFD1D1D6}},
-                                                                   .key = Key("field")}},
+                                                .child =
+                                                    TextField{.controller = std::move(field),
+                                                              .decoration = {.hintText = "手机号", .enabledBorder = BorderSide{.color = 0xFFD1D1D6}},
+                                                              .key = Key("field")}},
                                         Expanded{.child = ListView{.itemCount = 40,
                                                                    .itemBuilder = [](
                                                                                       BuildContext&,

@@ -44,7 +44,7 @@ protected:
     Reply post(const std::string& path, const std::string& body) {
         httplib::Client client(server.root());
         allowTime(client);
-        const auto result = client.Post(("/api" + path).c_str(), body, "application/json");
+        const auto result = client.Post("/api" + path, body, "application/json");
         if (!result)
             return {};
         Reply reply{.status = result->status, .body = result->body};
@@ -63,7 +63,7 @@ protected:
     Reply get(const std::string& path) {
         httplib::Client client(server.root());
         allowTime(client);
-        const auto result = client.Get(path.c_str());
+        const auto result = client.Get(path);
         return result ? Reply{.status = result->status, .body = result->body} : Reply{};
     }
 

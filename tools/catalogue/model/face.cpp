@@ -221,8 +221,8 @@ Mesh eyeball(const EyeSpec& eyes) {
                              (eyes.pupilAngle + eyes.irisAngle) * 0.5f,
                              eyes.irisAngle - 1.5f,
                              eyes.irisAngle + 1.5f};
-    for (float a = eyes.irisAngle + 18; a < 179; a += 24)
-        rings.push_back(a);
+    for (int ring = 0; eyes.irisAngle + 18 + 24.0f * static_cast<float>(ring) < 179; ++ring)
+        rings.push_back(eyes.irisAngle + 18 + 24.0f * static_cast<float>(ring));
     rings.push_back(180);
     constexpr int kAround = 20;
     Mesh mesh;
@@ -539,7 +539,7 @@ Face buildFace(const FaceSpec& shape) {
             std::vector<glm::vec3> moved(part->vertexCount());
             bool any = false;
             for (std::size_t i = 0; i < moved.size(); ++i) {
-                const glm::vec3 p = part->positions[i] + (part == &face.tongue ? glm::vec3(0) : glm::vec3(0));
+                const glm::vec3 p = part->positions[i];
                 moved[i] = mouthShape(name, m, p);
                 any = any || glm::length(moved[i] - p) > 1e-6f;
             }

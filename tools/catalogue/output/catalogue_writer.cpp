@@ -233,6 +233,7 @@ CatalogueSummary writeCatalogue(const CatalogueOptions& options) {
 
     auto characters = buildCharacters();
     std::vector<std::vector<std::uint8_t>> characterBundles;
+    characterBundles.reserve(characters.size());
     for (const auto& character : characters)
         characterBundles.push_back(encodeBundle(character.model));
     // Make-up shows best on the white bunny.

@@ -56,6 +56,7 @@ Image blank(int width, int height) {
 
 std::vector<std::vector<std::uint8_t>> encoded(const std::vector<Item>& items) {
     std::vector<std::vector<std::uint8_t>> out;
+    out.reserve(items.size());
     for (const auto& item : items)
         out.push_back(encodeBundle(item.model));
     return out;
@@ -73,6 +74,7 @@ void writeLookSheets(const std::filesystem::path& folder) {
     const auto lights = sceneLighting();
     const auto makeUp = buildMakeUp();
     std::vector<std::vector<std::uint8_t>> makeUpBundles;
+    makeUpBundles.reserve(makeUp.size());
     for (const auto& item : makeUp)
         makeUpBundles.push_back(encodeMaterialBundle(item.material));
     const auto list = expressions();

@@ -83,9 +83,9 @@ inline void sampleInside(const std::uint8_t* data, int width, int height, float 
                                                  ? (static_cast<std::size_t>(height) + 1) / 2
                                                  : static_cast<std::size_t>(height);
             // The nearest chroma sample.
-            const auto cx = static_cast<std::size_t>(x + 0.5f) / 2;
-            const auto cy = format == PixelFormat::Yuv420 ? static_cast<std::size_t>(y + 0.5f) / 2
-                                                          : static_cast<std::size_t>(y + 0.5f);
+            const auto cx = static_cast<std::size_t>(std::lround(x)) / 2;
+            const auto cy = format == PixelFormat::Yuv420 ? static_cast<std::size_t>(std::lround(y)) / 2
+                                                          : static_cast<std::size_t>(std::lround(y));
             const auto* v = data + w * static_cast<std::size_t>(height);
             const auto* u = v + chromaWidth * chromaHeight;
             const auto rgb = Reader<format>::toRgb(

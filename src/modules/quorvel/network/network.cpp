@@ -368,7 +368,7 @@ void Network::Graph::readTensors(const fb::Model& model, const fb::SubGraph& gra
         const auto* source = list->Get(static_cast<flatbuffers::uoffset_t>(i));
         auto& t = tensors[i];
         t.root = static_cast<int>(i);
-        const int type = source->type();
+        const int type = static_cast<int>(source->type());
         check(type == 0 || type == 1 || type == 2, "tensor " + std::to_string(i) + " has an unknown type");
         t.type = static_cast<ElementType>(type);
         t.count = 1;
@@ -648,13 +648,15 @@ void Network::Graph::buildStep(const fb::Model& model, const fb::Operator& op, i
         if (depthwise) {
             const auto* options = op.options_as_DepthwiseOptions();
             need(options, "no depthwise options");
-            padding = options->padding(), strideW = options->stride_w(), strideH = options->stride_h();
-            activation = options->activation(), multiplier = options->depth_multiplier();
+            padding = static_cast<int>(options->padding()), strideW = options->stride_w(),
+            strideH = options->stride_h();
+            activation = static_cast<int>(options->activation()), multiplier = options->depth_multiplier();
         } else {
             const auto* options = op.options_as_ConvolutionOptions();
             need(options, "no convolution options");
-            padding = options->padding(), strideW = options->stride_w(), strideH = options->stride_h();
-            activation = options->activation();
+            padding = static_cast<int>(options->padding()), strideW = options->stride_w(),
+            strideH = options->stride_h();
+            activation = static_cast<int>(options->activation());
         }
         const std::size_t kernelH = filter.shape[1], kernelW = filter.shape[2];
         const auto rows = axisOf(in.shape[1], kernelH, strideH, padding);

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/base/files.h"
 #include "platform/base/json.h"
@@ -352,7 +353,7 @@ void setCatalogue(ContentCatalogue catalogue) {
 Promise<void> loadCatalogue(std::string location) {
     std::string resolved;
     try {
-        resolved = resolve({ResourceType::Catalogue, location});
+        resolved = resolve({ResourceType::Catalogue, std::move(location)});
     } catch (...) {
         return Promise<void>::rejected(std::current_exception());
     }
@@ -452,7 +453,7 @@ Ref<GameObject> instantiate(const LoadedBundle& bundle, Transform* parent) {
     return Ref<GameObject>(top);
 }
 
-Promise<Ref<GameObject>> instantiate(std::string address, Transform* parentTransform) {
+Promise<Ref<GameObject>> instantiate(const std::string& address, Transform* parentTransform) {
     Ref<Transform> parent(parentTransform);
     const bool wantsParent = parentTransform != nullptr;
     return acquire(address).then([address, parent, wantsParent](const std::shared_ptr<LoadedBundle>& bundle) {
@@ -465,7 +466,7 @@ Promise<Ref<GameObject>> instantiate(std::string address, Transform* parentTrans
     });
 }
 
-Promise<std::shared_ptr<Material>> loadMaterial(std::string address) {
+Promise<std::shared_ptr<Material>> loadMaterial(const std::string& address) {
     return acquire(address).then([address](const std::shared_ptr<LoadedBundle>& bundle) {
         if (bundle->materialEntries.empty())
             throw BundleError(fmt::format("the bundle \"{}\" holds no material", address));

@@ -87,7 +87,7 @@ struct CatalogueEntry {
 class ContentCatalogue {
 public:
     // Throws BundleError for text that is not a catalogue.
-    static ContentCatalogue parse(std::string_view json);
+    static ContentCatalogue parse(std::string_view text);
     const CatalogueEntry* find(std::string_view address) const;
     void add(std::string address, CatalogueEntry entry);
     std::size_t size() const { return entries_.size(); }
@@ -120,9 +120,9 @@ Promise<void> loadCatalogue(std::string location);
 
 // A new hierarchy of the bundle at the address (a catalogue address, or a location when the
 // catalogue lacks it), at the root of the active scene or under `parent` keeping its local values.
-Promise<Ref<GameObject>> instantiate(std::string address, Transform* parent = nullptr);
+Promise<Ref<GameObject>> instantiate(const std::string& address, Transform* parent = nullptr);
 // The bundle's first material.
-Promise<std::shared_ptr<Material>> loadMaterial(std::string address);
+Promise<std::shared_ptr<Material>> loadMaterial(const std::string& address);
 // Destroys an instance made by instantiate() and lets its bundle go once nothing uses it. False
 // for an object that was not made so.
 bool releaseInstance(GameObject& instance);

@@ -236,8 +236,7 @@ public:
 
 private:
     void readTextures() {
-        for (std::size_t i = 0; i < model_.textures.size(); ++i) {
-            const auto& texture = model_.textures[i];
+        for (const auto& texture : model_.textures) {
             const auto& image = at(model_.images, texture.source, "image");
             if (!image.uri.empty() && !image.uri.starts_with("data:"))
                 fail(fmt::format("image {} refers to the outside file \"{}\"", texture.source, image.uri));
@@ -286,7 +285,7 @@ private:
                 entry.surface = SurfaceMode::Cutout;
             entry.cutoff = static_cast<float>(material.alphaCutoff);
             entry.doubleSided = material.doubleSided;
-            entry.unlit = material.extensions.count("KHR_materials_unlit") > 0;
+            entry.unlit = material.extensions.contains("KHR_materials_unlit");
             bundle_->materialEntries.push_back(std::move(entry));
         }
     }
@@ -521,7 +520,7 @@ private:
             matching(uv, "texture coordinates");
             mesh.uv.resize(base);
             for (std::size_t i = 0; i < count; ++i)
-                mesh.uv.push_back({uv.real(i, 0), 1.0f - uv.real(i, 1)});
+                mesh.uv.emplace_back(uv.real(i, 0), 1.0f - uv.real(i, 1));
         } else if (!mesh.uv.empty()) {
             mesh.uv.resize(base + count);
         }

@@ -266,7 +266,7 @@ std::shared_ptr<Mesh> makeSphere() {
                                  std::sin(polar) * std::sin(azimuth));
             mesh->vertices.push_back(normal * 0.5f);
             mesh->normals.push_back(normal);
-            mesh->uv.push_back({u, v});
+            mesh->uv.emplace_back(u, v);
         }
     }
     std::vector<std::uint32_t> triangles;
@@ -299,7 +299,7 @@ std::shared_ptr<Mesh> makeCube() {
         for (const Vector2 corner : corners) {
             mesh->vertices.push_back((normal + tangent * corner.x + bitangent * corner.y) * 0.5f);
             mesh->normals.push_back(normal);
-            mesh->uv.push_back({(corner.x + 1) / 2, (corner.y + 1) / 2});
+            mesh->uv.emplace_back((corner.x + 1) / 2, (corner.y + 1) / 2);
         }
         triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }

@@ -326,7 +326,8 @@ namespace {
 struct PoolKey {
     int width, height, depth;
     RenderTextureFormat format;
-    auto operator<=>(const PoolKey&) const = default;
+    // The nullptr check mistakes a defaulted comparison for a null constant.
+    auto operator<=>(const PoolKey&) const = default; // NOLINT(modernize-use-nullptr)
 };
 
 struct PoolEntry {

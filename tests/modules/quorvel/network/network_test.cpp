@@ -41,9 +41,9 @@ std::uint16_t halfOf(float value) {
 // Writes small network files, one operator after another.
 class NetworkWriter {
 public:
-    int tensor(std::vector<int> shape) { return add(shape, 0, 0); }
+    int tensor(const std::vector<int>& shape) { return add(shape, 0, 0); }
 
-    int constant(std::vector<int> shape, const std::vector<float>& values, bool asHalves = false) {
+    int constant(const std::vector<int>& shape, const std::vector<float>& values, bool asHalves = false) {
         std::vector<std::uint8_t> bytes;
         if (asHalves) {
             for (float v : values) {
@@ -58,23 +58,23 @@ public:
         return add(shape, asHalves ? 1 : 0, buffer(bytes));
     }
 
-    int integers(std::vector<int> shape, const std::vector<std::int32_t>& values) {
+    int integers(const std::vector<int>& shape, const std::vector<std::int32_t>& values) {
         std::vector<std::uint8_t> bytes(values.size() * 4);
         std::memcpy(bytes.data(), values.data(), bytes.size());
         return add(shape, 2, buffer(bytes));
     }
 
     // Widened when the network is read.
-    int halfConstant(std::vector<int> shape, const std::vector<float>& values) {
+    int halfConstant(const std::vector<int>& shape, const std::vector<float>& values) {
         const int halves = constant(shape, values, true);
         const int floats = tensor(shape);
         op(HalfToFloat, {halves}, {floats});
         return floats;
     }
 
-    void op(int code, std::vector<int> inputs, std::vector<int> outputs, fb::Options type = fb::Options::NONE,
-            flatbuffers::Offset<void> options = 0, const char* custom = nullptr,
-            const std::vector<std::uint8_t>* settings = nullptr) {
+    void op(int code, const std::vector<int>& inputs, const std::vector<int>& outputs,
+            fb::Options type = fb::Options::NONE, flatbuffers::Offset<void> options = 0,
+            const char* custom = nullptr, const std::vector<std::uint8_t>* settings = nullptr) {
         codes_.push_back(fb::CreateOperatorCodeDirect(builder_, static_cast<std::int8_t>(code), custom));
         operators_.push_back(fb::CreateOperatorDirect(builder_, static_cast<std::uint32_t>(codes_.size() - 1),
                                                       &inputs, &outputs, type, options, settings));
@@ -82,7 +82,7 @@ public:
 
     flatbuffers::FlatBufferBuilder& builder() { return builder_; }
 
-    std::vector<std::byte> finish(int input, std::vector<int> outputs) {
+    std::vector<std::byte> finish(int input, const std::vector<int>& outputs) {
         std::vector<int> inputs{input};
         const auto graph = fb::CreateSubGraphDirect(builder_, &tensors_, &inputs, &outputs, &operators_);
         const std::vector graphs{graph};
