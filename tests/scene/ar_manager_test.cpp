@@ -18,13 +18,6 @@ namespace {
 using core::Ref;
 using core::UserAsset;
 
-constexpr int kShark = 117;
-constexpr int kCat = 118;
-constexpr int kGhost = 119;
-constexpr int kBunny = 120;
-constexpr int kOcean = 100;
-constexpr int kMeadow = 101;
-
 class LoaderTest : public SceneTest {
 protected:
     // A preset of the character with its default outfit, made the one on the avatar.

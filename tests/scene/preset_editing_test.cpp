@@ -10,11 +10,6 @@ namespace {
 using core::Ref;
 using core::UserAsset;
 
-constexpr int kShark = 117;
-constexpr int kCat = 118;
-constexpr int kBunny = 120;
-constexpr int kPanda = 121;
-
 class PresetTest : public SceneTest {
 protected:
     void SetUp() override {

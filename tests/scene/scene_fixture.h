@@ -21,6 +21,15 @@ namespace pelmora::scene::testing {
 inline const std::filesystem::path kCatalogueFolder = PELMORA_CATALOGUE_FOLDER;
 inline const std::filesystem::path kBundleFolder = PELMORA_BUNDLE_FOLDER;
 
+// Ids in the build's catalogue: the characters, then the scenes.
+constexpr int kShark = 117;
+constexpr int kCat = 118;
+constexpr int kGhost = 119;
+constexpr int kBunny = 120;
+constexpr int kPanda = 121;
+constexpr int kOcean = 100;
+constexpr int kMeadow = 101;
+
 class CountingDialogs final : public core::Dialogs {
 public:
     std::unique_ptr<core::LoadingDialog> showLoadingDialog(const std::string& message) override;
