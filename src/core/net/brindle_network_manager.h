@@ -27,6 +27,11 @@ public:
 
     net::Request initRequest(const std::string& url, net::Method method) const;
     net::Request POST(const std::string& uri, const std::string& jsonText) const;
+    net::Request POST(const std::string& uri) const { return HttpManager::POST(uri); }
+    net::Request POST(const std::string& uri, const std::vector<MultipartField>& fields,
+                      const std::string& filename, const std::string& fileType) const {
+        return HttpManager::POST(uri, fields, filename, fileType);
+    }
     net::Request GET(const std::string& uri, const std::string& jsonObjectText) const;
 
     // Throws std::invalid_argument, before anything is sent, for a request the web client refuses.
