@@ -32,6 +32,11 @@ struct CachedNetworkImage {
     std::function<void(const ui::Picture&)> onImageResolved;
     ui::Key key;
 
+    // The plain picture of `image`'s address, scale and headers, sized, tinted, fitted and keyed
+    // as `image` asks: shown once it has loaded, with no placeholder and no fades. A new address
+    // drops the old picture at once. A tint colours the picture's shape.
+    static ui::Widget cachedNetworkImage(CachedNetworkImage image);
+
     class State : public ui::State<CachedNetworkImage> {
     public:
         void initState() override;
