@@ -26,7 +26,8 @@ struct PlainNetworkImage {
                              .height = w.height,
                              .fit = w.fit,
                              .alignment = w.alignment,
-                             .color = w.color};
+                             .color = w.color,
+                             .filterMode = w.filterMode};
         }
 
     private:
@@ -162,14 +163,16 @@ ui::Widget CachedNetworkImage::State::build(ui::BuildContext&) {
                                               .height = w.height,
                                               .fit = w.fit,
                                               .alignment = w.alignment,
-                                              .color = w.color}};
+                                              .color = w.color,
+                                              .filterMode = w.filterMode}};
     return ui::Opacity{.opacity = opacity,
                        .child = ui::RawImage{.picture = picture_,
                                              .width = w.width,
                                              .height = w.height,
                                              .fit = w.fit,
                                              .alignment = w.alignment,
-                                             .color = w.color}};
+                                             .color = w.color,
+                                             .filterMode = w.filterMode}};
 }
 
 } // namespace pelmora::widgets

@@ -28,6 +28,7 @@ struct CachedNetworkImage {
     std::optional<ui::Color> color;
     ui::BoxFit fit = ui::BoxFit::Contain;
     ui::Alignment alignment = ui::Alignment::center();
+    ui::FilterMode filterMode = ui::FilterMode::Bilinear;
     std::map<std::string, std::string> headers;
     std::function<void(const ui::Picture&)> onImageResolved;
     ui::Key key;
