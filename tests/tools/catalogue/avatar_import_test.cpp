@@ -60,6 +60,7 @@ struct ExportOptions {
     std::vector<std::string> shapes{"blink_L", "blink_R", "jawOpen", "smile_L"};
     bool nameShapes = true;
     bool withEyes = true;
+    bool skinned = false; // the face a skinned mesh beside the armature, bound to Head
 };
 
 class Exporter {
@@ -84,7 +85,7 @@ public:
         accessor.bufferView = int(model.bufferViews.size()) - 1;
         accessor.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
         accessor.type = type;
-        accessor.count = values.size() / 3;
+        accessor.count = values.size() / std::size_t(tinygltf::GetNumComponentsInType(type));
         if (bounds) {
             accessor.minValues = {1e9, 1e9, 1e9};
             accessor.maxValues = {-1e9, -1e9, -1e9};
@@ -184,6 +185,27 @@ public:
         return int(model.meshes.size()) - 1;
     }
 
+    // Binds every vertex of the mesh fully to one joint, which lies at `jointAt` in the bind pose.
+    int skin(int mesh, int joint, std::array<float, 3> jointAt) {
+        auto& primitive = model.meshes[std::size_t(mesh)].primitives[0];
+        const std::size_t count = model.accessors[std::size_t(primitive.attributes.at("POSITION"))].count;
+        std::vector<float> weights;
+        for (std::size_t i = 0; i < count; ++i)
+            weights.insert(weights.end(), {1, 0, 0, 0});
+        primitive.attributes["WEIGHTS_0"] = floats(weights, TINYGLTF_TYPE_VEC4, false);
+        const int joints = indices(std::vector<std::uint16_t>(count * 4, 0));
+        model.accessors[std::size_t(joints)].type = TINYGLTF_TYPE_VEC4;
+        model.accessors[std::size_t(joints)].count = count;
+        primitive.attributes["JOINTS_0"] = joints;
+        tinygltf::Skin skin;
+        skin.joints = {joint};
+        skin.inverseBindMatrices =
+            floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -jointAt[0], -jointAt[1], -jointAt[2], 1},
+                   TINYGLTF_TYPE_MAT4, false);
+        model.skins.push_back(skin);
+        return int(model.skins.size()) - 1;
+    }
+
     int node(const std::string& name, std::vector<double> translation, int mesh = -1,
              std::vector<int> children = {}) {
         tinygltf::Node node;
@@ -195,9 +217,9 @@ public:
         return int(model.nodes.size()) - 1;
     }
 
-    std::vector<std::uint8_t> finish(int root) {
+    std::vector<std::uint8_t> finish(std::vector<int> roots) {
         tinygltf::Scene scene;
-        scene.nodes = {root};
+        scene.nodes = std::move(roots);
         model.scenes.push_back(scene);
         model.defaultScene = 0;
         tinygltf::TinyGLTF saver;
@@ -210,8 +232,12 @@ public:
 
 std::vector<std::uint8_t> exportedHead(const ExportOptions& options = {}) {
     Exporter e;
-    std::vector<int> parts{
-        e.node("Face", {}, e.ball("Face", {0, 0.1f, 0}, 0.1f, true, options.shapes, options.nameShapes))};
+    // Bound to a skin, the face's vertices are in the model's space: the head's joint stands at 1.55 m.
+    const float y = options.skinned ? 1.65f : 0.1f;
+    const int face = e.ball("Face", {0, y, 0}, 0.1f, true, options.shapes, options.nameShapes);
+    std::vector<int> parts;
+    if (!options.skinned)
+        parts.push_back(e.node("Face", {}, face));
     if (options.withEyes) {
         parts.push_back(e.node("Eye_L", {0.035, 0.12, 0.085}, e.ball("Eye", {0, 0, 0}, 0.015f, true)));
         parts.push_back(e.node("Eye_R", {-0.035, 0.12, 0.085}, e.ball("Eye", {0, 0, 0}, 0.015f, true)));
@@ -219,7 +245,12 @@ std::vector<std::uint8_t> exportedHead(const ExportOptions& options = {}) {
     parts.push_back(e.node("HatSocket", {0, 0.2, 0}));
     const int head = e.node("Head", {0, 0.05, 0}, -1, parts);
     const int neck = e.node("Neck", {0, 1.5, 0}, -1, {head});
-    return e.finish(e.node("Armature", {}, -1, {neck}));
+    std::vector<int> roots{e.node("Armature", {}, -1, {neck})};
+    if (options.skinned) {
+        roots.push_back(e.node("Face", {}, face));
+        e.model.nodes.back().skin = e.skin(face, head, {0, 1.55f, 0});
+    }
+    return e.finish(roots);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -397,6 +428,9 @@ protected:
         write(*made_ / "head.glb", exportedHead());
         added_ =
             importAvatar({.bundle = *made_ / "head.glb", .title = "Mira", .folder = *made_ / "catalogue"});
+        write(*made_ / "skinned.glb", exportedHead({.skinned = true}));
+        skinned_ = importAvatar(
+            {.bundle = *made_ / "skinned.glb", .title = "Skinned Mira", .folder = *made_ / "catalogue"});
     }
     static void TearDownTestSuite() { delete made_; }
 
@@ -442,6 +476,7 @@ protected:
 
     static inline testing::TemporaryFolder* made_ = nullptr;
     static inline ImportedAvatar added_;
+    static inline ImportedAvatar skinned_;
 };
 
 float weightOf(engine::GameObject& root, const std::string& shape) {
@@ -500,6 +535,42 @@ TEST_F(AvatarInTheAppTest, TheHeadAndEyesTurnAsTheCatalogueCharactersDo) {
     // Looking into the camera, the face looks at the viewer, who stands at -z.
     show(180, 0, 0);
     EXPECT_TRUE(close(mira->transform().findDeep("Head")->rotation() * Vector3::back(), Vector3::back()));
+}
+
+// Where the renderer draws a vertex of the face: through its bone when it has one.
+Vector3 drawnAt(engine::GameObject& root, std::size_t vertex) {
+    const auto renderer =
+        root.transform().findDeep("Face")->gameObject().getComponent<engine::SkinnedMeshRenderer>();
+    const auto& mesh = *renderer->sharedMesh();
+    if (mesh.bindPoses.empty())
+        return renderer->transform().localToWorldMatrix().multiplyPoint3x4(mesh.vertices[vertex]);
+    return (renderer->bones.at(0)->localToWorldMatrix() * mesh.bindPoses[0])
+        .multiplyPoint3x4(mesh.vertices[vertex]);
+}
+
+TEST_F(AvatarInTheAppTest, ASkinnedFaceStandsAndTurnsAsOneThatHangsUnderItsHead) {
+    auto rigid = load(added_.address);
+    auto skinned = load(skinned_.address);
+    ASSERT_TRUE(rigid && skinned);
+    const std::size_t vertices = rigid->transform()
+                                     .findDeep("Face")
+                                     ->gameObject()
+                                     .getComponent<engine::SkinnedMeshRenderer>()
+                                     ->sharedMesh()
+                                     ->vertices.size();
+    for (const float yaw : {180.0f, 150.0f, 200.0f}) {
+        show(yaw, 10, -5, {{"JawOpen", 1}});
+        float worst = 0;
+        for (std::size_t i = 0; i < vertices; ++i)
+            worst = std::max(worst, (drawnAt(*rigid, i) - drawnAt(*skinned, i)).magnitude());
+        EXPECT_LT(worst, 1e-4f) << "yaw " << yaw;
+        EXPECT_NEAR(weightOf(*skinned, "jawOpen"), 100, 0.1);
+    }
+    // Looking into the camera: the neck at the origin, the head above it, the nose towards the
+    // viewer at -z. The nose's tip is the ring's first vertex halfway down the ball.
+    show(180, 0, 0);
+    const Vector3 tip = drawnAt(*skinned, 6 * 17);
+    EXPECT_LT((tip - Vector3(0, 0.15f, -0.13f)).magnitude(), 1e-3f) << tip.x << " " << tip.y << " " << tip.z;
 }
 
 } // namespace

@@ -619,14 +619,32 @@ private:
     std::vector<std::pair<fs::path, fs::path>> files_;
 };
 
+// Where a vertex of a mesh lies in the world: through its bones, as the renderer skins it, or
+// else through its node.
+Vector3 worldOf(const engine::SkinnedMeshRenderer& renderer, std::size_t vertex) {
+    const auto& mesh = *renderer.sharedMesh();
+    const Vector3 v = mesh.vertices[vertex];
+    if (mesh.bindPoses.empty() || mesh.boneWeights.size() != mesh.vertices.size())
+        return renderer.transform().localToWorldMatrix().multiplyPoint3x4(v);
+    Vector3 sum;
+    const auto& weight = mesh.boneWeights[vertex];
+    for (std::size_t k = 0; k < weight.bones.size(); ++k) {
+        const std::size_t bone = weight.bones[k];
+        if (weight.weights[k] == 0 || bone >= renderer.bones.size() || !renderer.bones[bone])
+            continue;
+        sum += (renderer.bones[bone]->localToWorldMatrix() * mesh.bindPoses[bone]).multiplyPoint3x4(v) *
+               weight.weights[k];
+    }
+    return sum;
+}
+
 Bounds boundsOf(engine::GameObject& root) {
     Bounds bounds;
     for (const auto& renderer : root.getComponentsInChildren<engine::SkinnedMeshRenderer>(true)) {
         if (!renderer->sharedMesh())
             continue;
-        const auto& world = renderer->transform().localToWorldMatrix();
-        for (const auto& v : renderer->sharedMesh()->vertices) {
-            const Vector3 w = world.multiplyPoint(v);
+        for (std::size_t i = 0; i < renderer->sharedMesh()->vertices.size(); ++i) {
+            const Vector3 w = worldOf(*renderer, i);
             bounds.low = glm::min(bounds.low, glm::vec3(w.x, w.y, w.z));
             bounds.high = glm::max(bounds.high, glm::vec3(w.x, w.y, w.z));
         }
