@@ -59,8 +59,10 @@ Json json(const fs::path& path) {
 struct ExportOptions {
     std::vector<std::string> shapes{"blink_L", "blink_R", "jawOpen", "smile_L"};
     bool nameShapes = true;
-    bool withEyes = true;
     bool skinned = false; // the face a skinned mesh beside the armature, bound to Head
+    // The neck and an eye rig turned, their children turned back: the same model in the world, with
+    // joints whose parents' axes are not the world's, as rigs often have them.
+    bool turnedJoints = false;
 };
 
 class Exporter {
@@ -238,13 +240,32 @@ std::vector<std::uint8_t> exportedHead(const ExportOptions& options = {}) {
     std::vector<int> parts;
     if (!options.skinned)
         parts.push_back(e.node("Face", {}, face));
-    if (options.withEyes) {
-        parts.push_back(e.node("Eye_L", {0.035, 0.12, 0.085}, e.ball("Eye", {0, 0, 0}, 0.015f, true)));
-        parts.push_back(e.node("Eye_R", {-0.035, 0.12, 0.085}, e.ball("Eye", {0, 0, 0}, 0.015f, true)));
+    const double half = std::sqrt(0.5);
+    std::vector<int> eyes;
+    for (const double side : {1.0, -1.0}) {
+        const int eye = e.node(side > 0 ? "Eye_L" : "Eye_R", {0.035 * side, 0.12, 0.085},
+                               e.ball("Eye", {0, 0, 0}, 0.015f, true));
+        if (options.turnedJoints) { // under a rig turned 90 degrees about +y
+            e.model.nodes.back().translation = {-0.085, 0.12, 0.035 * side};
+            e.model.nodes.back().rotation = {0, -half, 0, half};
+        }
+        eyes.push_back(eye);
+    }
+    if (options.turnedJoints) {
+        parts.push_back(e.node("EyeRig", {}, -1, eyes));
+        e.model.nodes.back().rotation = {0, half, 0, half};
+    } else {
+        parts.insert(parts.end(), eyes.begin(), eyes.end());
     }
     parts.push_back(e.node("HatSocket", {0, 0.2, 0}));
     const int head = e.node("Head", {0, 0.05, 0}, -1, parts);
+    if (options.turnedJoints) { // under a neck turned 90 degrees about +x
+        e.model.nodes.back().translation = {0, 0, -0.05};
+        e.model.nodes.back().rotation = {-half, 0, 0, half};
+    }
     const int neck = e.node("Neck", {0, 1.5, 0}, -1, {head});
+    if (options.turnedJoints)
+        e.model.nodes.back().rotation = {half, 0, 0, half};
     std::vector<int> roots{e.node("Armature", {}, -1, {neck})};
     if (options.skinned) {
         roots.push_back(e.node("Face", {}, face));
@@ -431,6 +452,9 @@ protected:
         write(*made_ / "skinned.glb", exportedHead({.skinned = true}));
         skinned_ = importAvatar(
             {.bundle = *made_ / "skinned.glb", .title = "Skinned Mira", .folder = *made_ / "catalogue"});
+        write(*made_ / "turned.glb", exportedHead({.turnedJoints = true}));
+        turned_ = importAvatar(
+            {.bundle = *made_ / "turned.glb", .title = "Turned Mira", .folder = *made_ / "catalogue"});
     }
     static void TearDownTestSuite() { delete made_; }
 
@@ -477,6 +501,7 @@ protected:
     static inline testing::TemporaryFolder* made_ = nullptr;
     static inline ImportedAvatar added_;
     static inline ImportedAvatar skinned_;
+    static inline ImportedAvatar turned_;
 };
 
 float weightOf(engine::GameObject& root, const std::string& shape) {
@@ -504,9 +529,9 @@ TEST_F(AvatarInTheAppTest, ItsRecipeIsCompiledAndDrivesItsShapes) {
 // Turned as the user turns, exactly as the catalogue's own characters are: the shark's face looks
 // along its head's +z, the exported one's along its head's -z.
 TEST_F(AvatarInTheAppTest, TheHeadAndEyesTurnAsTheCatalogueCharactersDo) {
-    auto mira = load(added_.address);
+    auto plain = load(added_.address), turned = load(turned_.address);
     auto finn = load("http://catalogue.pelmora/addressable/bundles/a001_shark.prefab.glb");
-    ASSERT_TRUE(mira && finn);
+    ASSERT_TRUE(plain && turned && finn);
     struct Turn {
         float yaw, pitch, roll;
         std::map<std::string, float> gaze;
@@ -520,21 +545,23 @@ TEST_F(AvatarInTheAppTest, TheHeadAndEyesTurnAsTheCatalogueCharactersDo) {
     const auto close = [](Vector3 a, Vector3 b) { return (a - b).magnitude() < 2e-3f; };
     for (const auto& t : turns) {
         show(t.yaw, t.pitch, t.roll, t.gaze);
-        for (const char* joint : {"Head", "Eye_L", "Eye_R"}) {
-            const auto& ours = *mira->transform().findDeep(joint);
-            const auto& theirs = *finn->transform().findDeep(joint);
-            const Vector3 looks = ours.rotation() * Vector3::back(),
-                          expected = theirs.rotation() * Vector3::forward();
-            EXPECT_TRUE(close(looks, expected))
-                << joint << " at yaw " << t.yaw << " pitch " << t.pitch << " roll " << t.roll << ": "
-                << looks.x << " " << looks.y << " " << looks.z << " for " << expected.x << " " << expected.y
-                << " " << expected.z;
-            EXPECT_TRUE(close(ours.rotation() * Vector3::up(), theirs.rotation() * Vector3::up())) << joint;
-        }
+        for (const auto* mira : {&plain, &turned})
+            for (const char* joint : {"Head", "Eye_L", "Eye_R"}) {
+                const auto& ours = *(*mira)->transform().findDeep(joint);
+                const auto& theirs = *finn->transform().findDeep(joint);
+                const Vector3 looks = ours.rotation() * Vector3::back(),
+                              expected = theirs.rotation() * Vector3::forward();
+                EXPECT_TRUE(close(looks, expected))
+                    << (*mira)->name() << " " << joint << " at yaw " << t.yaw << " pitch " << t.pitch
+                    << " roll " << t.roll << ": " << looks.x << " " << looks.y << " " << looks.z << " for "
+                    << expected.x << " " << expected.y << " " << expected.z;
+                EXPECT_TRUE(close(ours.rotation() * Vector3::up(), theirs.rotation() * Vector3::up()))
+                    << joint;
+            }
     }
     // Looking into the camera, the face looks at the viewer, who stands at -z.
     show(180, 0, 0);
-    EXPECT_TRUE(close(mira->transform().findDeep("Head")->rotation() * Vector3::back(), Vector3::back()));
+    EXPECT_TRUE(close(plain->transform().findDeep("Head")->rotation() * Vector3::back(), Vector3::back()));
 }
 
 // Where the renderer draws a vertex of the face: through its bone when it has one.
