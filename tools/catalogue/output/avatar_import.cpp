@@ -248,6 +248,18 @@ bool carriesRetargeter(const Json& node) {
            });
 }
 
+// The node of the mesh with the most blend shapes: make-up goes there.
+std::string meshWithMostShapes(engine::GameObject& root) {
+    std::string name;
+    int most = 0;
+    for (const auto& renderer : root.getComponentsInChildren<engine::SkinnedMeshRenderer>(true))
+        if (renderer->sharedMesh() && renderer->sharedMesh()->blendShapeCount() > most) {
+            most = renderer->sharedMesh()->blendShapeCount();
+            name = renderer->gameObject().name();
+        }
+    return name;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fitting a plain export to the app.
 
@@ -299,23 +311,12 @@ Fitted fit(Glb glb, const Instance& original, const std::string& title,
     };
 
     ModelledFace face;
-    std::size_t mostShapes = 0;
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        auto* object = original.byNode[i];
-        if (!object)
-            continue;
-        const auto renderer = object->gameObject().getComponent<engine::SkinnedMeshRenderer>();
-        if (!renderer || !renderer->sharedMesh())
-            continue;
-        const auto& mesh = *renderer->sharedMesh();
-        for (int s = 0; s < mesh.blendShapeCount(); ++s)
-            face.shapes.insert(
-                std::string(facetrack::lastComponent(lowerCase(mesh.getBlendShapeName(s)), '.')));
-        if (static_cast<std::size_t>(mesh.blendShapeCount()) > mostShapes) {
-            mostShapes = static_cast<std::size_t>(mesh.blendShapeCount());
-            fitted.skinNode = object->gameObject().name();
-        }
-    }
+    for (const auto& renderer : original.root->getComponentsInChildren<engine::SkinnedMeshRenderer>(true))
+        if (const auto& mesh = renderer->sharedMesh())
+            for (int s = 0; s < mesh->blendShapeCount(); ++s)
+                face.shapes.insert(
+                    std::string(facetrack::lastComponent(lowerCase(mesh->getBlendShapeName(s)), '.')));
+    fitted.skinNode = meshWithMostShapes(*original.root);
 
     const int head = findNode(gltf, "Head");
     const int neck = findNode(gltf, "Neck");
@@ -652,6 +653,44 @@ Bounds boundsOf(engine::GameObject& root) {
     return bounds;
 }
 
+// The preview: the avatar as the app shows it when the face looks into the camera, a head on the
+// body it stands on by default.
+Image drawPreview(const std::vector<std::uint8_t>& bytes, const Json& gltf, const std::string& label,
+                  const AvatarImport& request, const std::string& bodyAddress, const std::string& headName,
+                  glm::quat headLookingAhead) {
+    Pose lookingAhead;
+    if (!headName.empty())
+        lookingAhead.rotations[headName] = headLookingAhead;
+    Bounds bounds;
+    {
+        Instance posed;
+        instantiate(bytes, gltf, label, posed);
+        if (!headName.empty())
+            if (auto* head = posed.root->transform().findDeep(headName))
+                head->setLocalRotation(Quaternion(headLookingAhead.x, headLookingAhead.y, headLookingAhead.z,
+                                                  headLookingAhead.w));
+        bounds = boundsOf(*posed.root);
+    }
+    std::vector<std::uint8_t> body;
+    std::vector<Piece> pieces;
+    if (request.kind == AvatarKind::Head) {
+        if (bodyAddress.empty())
+            throw ImportError("the catalogue's head offers no body to stand on");
+        body = readFile(bundleFile(request.folder, bodyAddress));
+        pieces.push_back({.bundle = body});
+        bounds.low.y -= 0.12f; // a head shows with the top of its body, as the catalogue's heads do
+    }
+    pieces.push_back({.bundle = bytes,
+                      .under = request.kind == AvatarKind::Head ? kNeckSocket : "",
+                      .pose = lookingAhead});
+    try {
+        Studio studio;
+        return studio.take(pieces, framedOn(bounds, request.previewSize));
+    } catch (const std::exception& error) {
+        throw ImportError(fmt::format("its preview cannot be drawn: {}", error.what()));
+    }
+}
+
 } // namespace
 
 ImportedAvatar importAvatar(const AvatarImport& request) {
@@ -713,13 +752,7 @@ ImportedAvatar importAvatar(const AvatarImport& request) {
         headName = "Head";
         Instance instance;
         instantiate(bytes, gltf, label, instance);
-        std::size_t mostShapes = 0;
-        for (const auto& renderer : instance.root->getComponentsInChildren<engine::SkinnedMeshRenderer>(true))
-            if (renderer->sharedMesh() &&
-                std::size_t(renderer->sharedMesh()->blendShapeCount()) > mostShapes) {
-                mostShapes = std::size_t(renderer->sharedMesh()->blendShapeCount());
-                skinNode = renderer->gameObject().name();
-            }
+        skinNode = meshWithMostShapes(*instance.root);
     } else {
         Instance original;
         instantiate(given, gltf, label, original);
@@ -742,39 +775,8 @@ ImportedAvatar importAvatar(const AvatarImport& request) {
     listing.content["bundles"][result.address]["sha256"] = sha256(bytes);
     result.replaced = listing.replaced;
 
-    // The preview: seen as the app shows the avatar when the face looks into the camera.
-    Pose lookingAhead;
-    if (!headName.empty())
-        lookingAhead.rotations[headName] = headLookingAhead;
-    std::vector<std::uint8_t> body;
-    Bounds bounds;
-    {
-        Instance posed;
-        instantiate(bytes, glb.json, label, posed);
-        if (!headName.empty())
-            if (auto* head = posed.root->transform().findDeep(headName))
-                head->setLocalRotation(Quaternion(headLookingAhead.x, headLookingAhead.y, headLookingAhead.z,
-                                                  headLookingAhead.w));
-        bounds = boundsOf(*posed.root);
-    }
-    std::vector<Piece> pieces;
-    if (request.kind == AvatarKind::Head) {
-        if (listing.bodyBundle.empty())
-            throw ImportError("the head's model offers no body to stand on");
-        body = readFile(bundleFile(request.folder, listing.bodyBundle));
-        pieces.push_back({.bundle = body});
-        bounds.low.y -= 0.12f; // a head shows with the top of its body, as the catalogue's heads do
-    }
-    pieces.push_back({.bundle = bytes,
-                      .under = request.kind == AvatarKind::Head ? kNeckSocket : "",
-                      .pose = lookingAhead});
-    Image preview;
-    try {
-        Studio studio;
-        preview = studio.take(pieces, framedOn(bounds, request.previewSize));
-    } catch (const std::exception& error) {
-        throw ImportError(fmt::format("its preview cannot be drawn: {}", error.what()));
-    }
+    const Image preview =
+        drawPreview(bytes, glb.json, label, request, listing.bodyBundle, headName, headLookingAhead);
 
     Staged staged;
     staged.add(request.folder / "addressable" / "bundles" / file, bytes);
