@@ -196,6 +196,7 @@ void Journey::registerBySms(const std::string& mobile, const std::string& nickna
     EXPECT_TRUE(waitToShow(ui::find::textContaining("秒后重新获取"))) << "the send button counts down";
     tap(key("secret"));
     type(smsCodes().back());
+    screenshot("login");
     tap(key("loginButton"));
     // The number is new: the server takes the code and asks for a nickname and a password.
     ASSERT_TRUE(waitToShow(text("新用户注册")));
@@ -203,6 +204,7 @@ void Journey::registerBySms(const std::string& mobile, const std::string& nickna
     type(nickname);
     tap(key("password"));
     type(password);
+    screenshot("registration");
     tap(key("registerButton"));
     EXPECT_TRUE(waitFor([&] { return !shows(text("新用户注册")); }, 10, "the registration page closing"));
 }
