@@ -530,8 +530,10 @@ Listing list(Json catalogue, Json content, const AvatarImport& request, const st
             if (skinNode.empty())
                 continue;
             slot["gameObject"] = skinNode;
-        } else if (type == "accessory" && findNode(gltf, socket) < 0) {
-            continue; // the model has no socket to wear it on
+        } else if (type == "accessory" &&
+                   std::none_of(gltf["nodes"].begin(), gltf["nodes"].end(),
+                                [&](const Json& node) { return node.value("name", "") == socket; })) {
+            continue; // no socket to wear it on: the app finds sockets by their exact name
         }
         slot["id"] = ++slotId;
         const bool keepDefault = type == "scene" || slot.value("required", false);
