@@ -420,6 +420,11 @@ TEST_F(AvatarImportTest, BadInputIsRefusedAndLeavesTheFolderAsItWas) {
         }
         EXPECT_TRUE(snapshot(catalogue()) == before) << c.file << " changed the folder";
     }
+    // A file that cannot be replaced, met after the bundle is ready: nothing moves either.
+    fs::create_directory(catalogue() / "previews/import_broken.png");
+    const auto blocked = snapshot(catalogue());
+    EXPECT_THROW(add("Broken"), ImportError);
+    EXPECT_TRUE(snapshot(catalogue()) == blocked);
     try {
         importAvatar({.bundle = folder / "head.glb", .title = "Lost", .folder = folder.path()});
         ADD_FAILURE() << "a folder without a catalogue was taken";

@@ -603,6 +603,9 @@ public:
         }
     }
     void add(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+        // What would stop a rename is found now, before anything has moved.
+        if (fs::is_directory(path))
+            throw ImportError(fmt::format("{} is a folder", path.string()));
         fs::create_directories(path.parent_path());
         const fs::path temporary = path.parent_path() / ("." + path.filename().string() + ".new");
         files_.emplace_back(temporary, path);
