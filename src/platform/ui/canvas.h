@@ -14,6 +14,10 @@
 
 namespace pelmora::ui {
 
+// How a picture drawn larger or smaller than itself is sampled: each pixel as a block, or blended
+// with its neighbours.
+enum class FilterMode { Point, Bilinear };
+
 struct Gradient {
     Alignment begin = Alignment::centerLeft();
     Alignment end = Alignment::centerRight();
@@ -86,9 +90,11 @@ public:
     void drawPath(const Path& path, const Paint& paint);
     // A soft shadow of a rounded rectangle, spread over `blur` logical pixels.
     void drawShadow(const Rect& r, const BorderRadius& radius, Color color, double blur);
-    void drawPicture(const Picture& picture, const Rect& destination, double opacity = 1.0);
+    void drawPicture(const Picture& picture, const Rect& destination, double opacity = 1.0,
+                     FilterMode filter = FilterMode::Bilinear);
     // The picture tinted: its alpha shaped in one colour.
-    void drawPictureTinted(const Picture& picture, const Rect& destination, Color tint);
+    void drawPictureTinted(const Picture& picture, const Rect& destination, Color tint,
+                           FilterMode filter = FilterMode::Bilinear);
 
     Impl& impl() { return impl_; }
 
