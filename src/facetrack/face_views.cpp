@@ -16,7 +16,6 @@ const std::span<const std::array<float, 2>> QuorvelFaceMesh::UVs = quorvel::face
 const std::span<const int> QuorvelFaceMesh::Triangles{quorvel::faceMeshTriangles().front().data(),
                                                       quorvel::faceMeshTriangles().size() * 3};
 
-using engine::Vector2;
 using engine::Vector3;
 
 namespace {
