@@ -26,8 +26,8 @@ inline constexpr std::array<std::string_view, kBlendShapeCount> kBlendShapeNames
 
 using BlendShapeWeights = std::array<float, kBlendShapeCount>;
 
-// The shapes from the features of the present face and of the person's resting face. Shapes that
+// The shapes from the features of the face now and of the person's face at rest. Shapes that
 // landmarks cannot show (the tongue, puffed cheeks) stay 0.
-BlendShapeWeights solveBlendShapes(const FaceFeatures& present, const FaceFeatures& resting);
+BlendShapeWeights solveBlendShapes(const FaceFeatures& now, const FaceFeatures& rest);
 
 } // namespace pelmora::quorvel

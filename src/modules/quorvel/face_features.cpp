@@ -66,10 +66,10 @@ EyeMeasures measureEye(std::span<const HeadPoint> p, const Eye& eye) {
 
 } // namespace
 
-FaceFeatures measureFeatures(std::span<const HeadPoint> p) {
+FaceFeatures measureFeatures(std::span<const HeadPoint> landmarks) {
     FaceFeatures f;
-    const auto left = measureEye(p, kLeftEye);
-    const auto right = measureEye(p, kRightEye);
+    const auto left = measureEye(landmarks, kLeftEye);
+    const auto right = measureEye(landmarks, kRightEye);
     f[Feature::EyeOpeningLeft] = left.opening;
     f[Feature::EyeOpeningRight] = right.opening;
     f[Feature::LowerLidLeft] = left.lowerLid;
@@ -78,40 +78,43 @@ FaceFeatures measureFeatures(std::span<const HeadPoint> p) {
     f[Feature::BrowOuterRight] = right.browOuter;
     f[Feature::BrowInnerLeft] = left.browInner;
     f[Feature::BrowInnerRight] = right.browInner;
-    f[Feature::BrowGap] = std::abs(p[kLeftEye.browInner[1]][0] - p[kRightEye.browInner[1]][0]);
+    f[Feature::BrowGap] =
+        std::abs(landmarks[kLeftEye.browInner[1]][0] - landmarks[kRightEye.browInner[1]][0]);
     f[Feature::IrisSidewaysLeft] = left.irisSideways;
     f[Feature::IrisSidewaysRight] = right.irisSideways;
     f[Feature::IrisUpLeft] = left.irisUp;
     f[Feature::IrisUpRight] = right.irisUp;
 
-    const auto& cornerLeft = p[kMouthCornerLeft];
-    const auto& cornerRight = p[kMouthCornerRight];
-    const float middleX = (p[kUpperLipOuter][0] + p[kLowerLipOuter][0]) / 2;
+    const auto& cornerLeft = landmarks[kMouthCornerLeft];
+    const auto& cornerRight = landmarks[kMouthCornerRight];
+    const float middleX = (landmarks[kUpperLipOuter][0] + landmarks[kLowerLipOuter][0]) / 2;
     f[Feature::CornerHeightLeft] = cornerLeft[1];
     f[Feature::CornerHeightRight] = cornerRight[1];
     f[Feature::CornerOutLeft] = middleX - cornerLeft[0];
     f[Feature::CornerOutRight] = cornerRight[0] - middleX;
     f[Feature::MouthSideways] =
-        (p[kUpperLipOuter][0] + p[kLowerLipOuter][0] + cornerLeft[0] + cornerRight[0]) / 4;
-    f[Feature::MouthHeight] = (p[kUpperLipOuter][1] + p[kLowerLipOuter][1]) / 2;
+        (landmarks[kUpperLipOuter][0] + landmarks[kLowerLipOuter][0] + cornerLeft[0] + cornerRight[0]) / 4;
+    f[Feature::MouthHeight] = (landmarks[kUpperLipOuter][1] + landmarks[kLowerLipOuter][1]) / 2;
     f[Feature::MouthWidth] = distance(cornerLeft, cornerRight);
     // The tracked chin follows the jaw only part of the way and shifts as the head nods; the lower
     // lip beside it follows the jaw fully, so the two together read an open mouth far better.
-    f[Feature::JawHeight] = (p[kChin][1] + p[kLowerLipOuter][1]) / 2;
-    f[Feature::ChinSideways] = p[kChin][0];
-    f[Feature::ChinForward] = p[kChin][2];
-    f[Feature::LipGap] = distance(p[kUpperLipInner], p[kLowerLipInner]);
-    f[Feature::UpperLipLeft] = p[kUpperLipLeft][1] - p[kNoseBase][1];
-    f[Feature::UpperLipRight] = p[kUpperLipRight][1] - p[kNoseBase][1];
+    f[Feature::JawHeight] = (landmarks[kChin][1] + landmarks[kLowerLipOuter][1]) / 2;
+    f[Feature::ChinSideways] = landmarks[kChin][0];
+    f[Feature::ChinForward] = landmarks[kChin][2];
+    f[Feature::LipGap] = distance(landmarks[kUpperLipInner], landmarks[kLowerLipInner]);
+    f[Feature::UpperLipLeft] = landmarks[kUpperLipLeft][1] - landmarks[kNoseBase][1];
+    f[Feature::UpperLipRight] = landmarks[kUpperLipRight][1] - landmarks[kNoseBase][1];
     // The lower lip rides on the jaw for about half of the jaw's drop, so it is measured from
     // halfway between the nose and the chin.
-    f[Feature::LowerLipLeft] = p[kLowerLipLeft][1] - 0.5f * (p[kNoseBase][1] + p[kChin][1]);
-    f[Feature::LowerLipRight] = p[kLowerLipRight][1] - 0.5f * (p[kNoseBase][1] + p[kChin][1]);
-    f[Feature::UpperLipThickness] = distance(p[kUpperLipOuter], p[kUpperLipInner]);
-    f[Feature::LowerLipThickness] = distance(p[kLowerLipInner], p[kLowerLipOuter]);
-    f[Feature::LipsForward] = (p[kUpperLipOuter][2] + p[kLowerLipOuter][2]) / 2;
-    f[Feature::NoseWingLeft] = meanOf(p, kNoseWingLeft, 1);
-    f[Feature::NoseWingRight] = meanOf(p, kNoseWingRight, 1);
+    f[Feature::LowerLipLeft] =
+        landmarks[kLowerLipLeft][1] - 0.5f * (landmarks[kNoseBase][1] + landmarks[kChin][1]);
+    f[Feature::LowerLipRight] =
+        landmarks[kLowerLipRight][1] - 0.5f * (landmarks[kNoseBase][1] + landmarks[kChin][1]);
+    f[Feature::UpperLipThickness] = distance(landmarks[kUpperLipOuter], landmarks[kUpperLipInner]);
+    f[Feature::LowerLipThickness] = distance(landmarks[kLowerLipInner], landmarks[kLowerLipOuter]);
+    f[Feature::LipsForward] = (landmarks[kUpperLipOuter][2] + landmarks[kLowerLipOuter][2]) / 2;
+    f[Feature::NoseWingLeft] = meanOf(landmarks, kNoseWingLeft, 1);
+    f[Feature::NoseWingRight] = meanOf(landmarks, kNoseWingRight, 1);
     return f;
 }
 

@@ -16,7 +16,7 @@ struct Folders {
 };
 
 const Folders& get();
-void set(Folders folders);
+void set(Folders value);
 
 // The folders beside the running program: <program folder>/../resources and ../lib.
 Folders besideProgram();
