@@ -17,14 +17,11 @@ public:
     // Seconds between the start of the previous frame and this one; 0 in the first frame and at
     // most maximumDeltaTime, so that a stall does not throw everything far ahead.
     static float deltaTime();
-    // Seconds since start at the moment of the call.
-    static float realtimeSinceStartup();
     static constexpr float maximumDeltaTime = 1.0f / 3.0f;
 
     // The frame rate the host aims for; -1 (the default) is the platform's own, 60.
     static int targetFrameRate();
     static void setTargetFrameRate(int framesPerSecond);
-    static double frameInterval(); // seconds the host leaves between frames
 };
 
 } // namespace pelmora::engine

@@ -188,7 +188,6 @@ struct Matrix {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
 
     static Matrix translation(Offset o) { return {1, 0, 0, 1, o.x, o.y}; }
-    static Matrix scaling(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
     static Matrix rotation(double radians) {
         double cs = std::cos(radians), sn = std::sin(radians);
         return {cs, sn, -sn, cs, 0, 0};

@@ -105,8 +105,4 @@ std::shared_ptr<Texture> Material::getTexture(std::string_view name) const {
     return nullptr;
 }
 
-bool Material::hasProperty(std::string_view name) const {
-    return properties_.find(name) != properties_.end();
-}
-
 } // namespace pelmora::engine

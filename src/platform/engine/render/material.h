@@ -60,7 +60,6 @@ public:
     Color getColor(std::string_view name) const;
     Matrix4x4 getMatrix(std::string_view name) const;
     std::shared_ptr<Texture> getTexture(std::string_view name) const;
-    bool hasProperty(std::string_view name) const;
 
     Color color() const { return getColor("_Color"); }
     void setColor(Color value) { setColor("_Color", value); }

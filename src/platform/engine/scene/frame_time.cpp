@@ -1,6 +1,5 @@
 #include "platform/engine/frame_time.h"
 
-#include "platform/base/clock.h"
 #include "platform/engine/scene/world.h"
 
 namespace pelmora::engine {
@@ -21,20 +20,12 @@ float Time::deltaTime() {
     return detail::World::get().deltaTime;
 }
 
-float Time::realtimeSinceStartup() {
-    return static_cast<float>(clock::secondsSinceStart());
-}
-
 int Time::targetFrameRate() {
     return targetFrameRateValue;
 }
 
 void Time::setTargetFrameRate(int framesPerSecond) {
     targetFrameRateValue = framesPerSecond;
-}
-
-double Time::frameInterval() {
-    return 1.0 / (targetFrameRateValue > 0 ? targetFrameRateValue : 60);
 }
 
 } // namespace pelmora::engine
