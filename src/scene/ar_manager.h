@@ -116,8 +116,8 @@ private:
     void updateCameraBackground();
     core::Ref<core::Asset> withSlot(const core::Ref<core::Asset>& asset) const;
     void pickCharacter(const core::Asset& asset);
-    void pickSceneOrBody(int selectTabType, const core::Ref<core::Asset>& asset);
-    void pickItem(const core::Ref<core::Asset>& asset);
+    void pickSceneOrBody(int selectTabType, const core::Ref<core::Asset>& picked);
+    void pickItem(const core::Ref<core::Asset>& picked);
 
     OrderedMap<std::string, engine::Ref<engine::GameObject>> gameObjects_;
     std::map<std::uint64_t, std::shared_ptr<PendingLoad>> pending_;

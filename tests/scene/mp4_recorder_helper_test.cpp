@@ -40,7 +40,7 @@ TEST(MP4RecorderHelper, WithoutAClockOrAPathItKeepsItsOwn) {
     main_queue::runDue();
     ASSERT_TRUE(finished.isResolved()) << errorMessage(finished.failure());
 
-    const auto path = finished.value();
+    const auto& path = finished.value();
     EXPECT_EQ(path.parent_path(), folder / "data" / "cache");
     EXPECT_EQ(path.extension(), ".mp4");
     EXPECT_EQ(path.filename().string().rfind("Recording_", 0), 0U) << path;

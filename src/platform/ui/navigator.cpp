@@ -188,10 +188,13 @@ void ModalRoute::dispose() {
     Route::dispose();
 }
 
+// Overrides keep the animations; this one has no use for them.
+// NOLINTBEGIN(performance-unnecessary-value-param)
 Widget ModalRoute::buildTransitions(BuildContext&, std::shared_ptr<Animation<double>>,
                                     std::shared_ptr<Animation<double>>, const Widget& child) {
     return child;
 }
+// NOLINTEND(performance-unnecessary-value-param)
 
 bool ModalRoute::willPop() {
     auto copy = willPopCallbacks_;
@@ -469,7 +472,7 @@ bool NavigatorStateImpl::pop(const std::any& result) {
     return true;
 }
 
-bool NavigatorStateImpl::maybePop(std::any result) {
+bool NavigatorStateImpl::maybePop(const std::any& result) {
     Route* t = top();
     if (!t)
         return false;
@@ -477,7 +480,7 @@ bool NavigatorStateImpl::maybePop(std::any result) {
         return true;
     if (history_.size() <= 1)
         return false;
-    return pop(std::move(result));
+    return pop(result);
 }
 
 void NavigatorStateImpl::removeRoute(Route& route) {

@@ -232,7 +232,7 @@ public:
     bool pop(const std::any& result = {});
     bool canPop() const { return history_.size() > 1; }
     // Asks the top route first; true when the request was handled (popped or refused).
-    bool maybePop(std::any result = {});
+    bool maybePop(const std::any& result = {});
     void removeRoute(Route& route);
 
     bool userGestureInProgress() const { return gestures_ > 0; }

@@ -1,7 +1,6 @@
 #include "platform/ui/overlay.h"
 
 #include <algorithm>
-#include <ranges>
 #include <stdexcept>
 
 #include "platform/ui/effects.h"
@@ -109,7 +108,8 @@ void Overlay::State::remove(OverlayEntry* entry) {
 Widget Overlay::State::build(BuildContext&) {
     std::vector<Widget> onstage, offstage;
     bool covered = false;
-    for (auto& e : std::ranges::reverse_view(entries_)) {
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        auto& e = *it;
         Widget view =
             EntryView{.entry = e, .key = Key::number(std::int64_t(reinterpret_cast<std::intptr_t>(e.get())))};
         if (!covered) {

@@ -1,7 +1,6 @@
 #include "platform/ui/render_object.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "platform/ui/widget.h"
 #include "platform/ui/window.h"
@@ -149,7 +148,8 @@ bool RenderObject::hitTest(HitTestResult& result, Offset position) {
 }
 
 bool RenderObject::hitTestChildren(HitTestResult& result, Offset position) {
-    for (auto c : std::ranges::reverse_view(children_)) {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        RenderObject* c = *it;
         if (!isChildVisible(*c))
             continue;
         if (result.withTransform(childTransform(*c), position,

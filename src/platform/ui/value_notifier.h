@@ -21,7 +21,7 @@ public:
         value_ = std::move(value);
         auto copy = listeners_;
         for (auto& [id, l] : copy)
-            if (listeners_.count(id))
+            if (listeners_.contains(id))
                 l();
     }
     std::uint64_t addListener(std::function<void()> listener) {

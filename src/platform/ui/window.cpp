@@ -267,7 +267,7 @@ void Window::buildDirty() {
         auto& batch = impl_->building;
         std::sort(batch.begin(), batch.end(), [](Element* a, Element* b) { return a->depth() < b->depth(); });
         batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
-        for (auto e : batch) {
+        for (auto* e : batch) {
             // An element that an earlier rebuild removed has been forgotten (set to null).
             if (!e)
                 continue;

@@ -26,7 +26,7 @@ std::shared_ptr<const AppRoutes> startRoutes() {
 }
 
 // The application widget: a navigator whose one route shows the router, with no transition.
-ui::Widget applicationWidget(std::shared_ptr<const AppRoutes> routes) {
+ui::Widget applicationWidget(const std::shared_ptr<const AppRoutes>& routes) {
     return ui::Navigator{
         .onGenerateRoute = [routes](const ui::RouteSettings& settings) -> std::shared_ptr<ui::Route> {
             return ui::PageRouteBuilder::make({
@@ -40,7 +40,7 @@ ui::Widget applicationWidget(std::shared_ptr<const AppRoutes> routes) {
 
 } // namespace
 
-ui::Widget makeAppRoot(AppRootOptions options) {
+ui::Widget makeAppRoot(const AppRootOptions& options) {
     auto routes = options.routes ? options.routes : startRoutes();
     ui::Widget root = ui::StoreProvider<core::AppState, core::Action>{.store = &core::StoreProvider::store(),
                                                                       .child = applicationWidget(routes)};

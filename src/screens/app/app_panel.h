@@ -20,7 +20,7 @@ struct AppRootOptions {
 // Reads the app's store (making it on first access) and returns the root widget. Puts the screen
 // in full-screen mode, lets it follow the device, and switches the debug log off in a production
 // build.
-ui::Widget makeAppRoot(AppRootOptions options = {});
+ui::Widget makeAppRoot(const AppRootOptions& options = {});
 
 // The font families the interface names, each resolved to an installed font by the text layer.
 const std::vector<std::string>& appFontFamilies();

@@ -41,7 +41,7 @@ ui::Widget CoverImages::build(ui::BuildContext&) const {
     const std::size_t count = std::min(images.size(), kMaximumCovers);
     std::vector<ui::Widget> covers;
     for (std::size_t i = 0; i < count; ++i) {
-        covers.push_back(ui::Positioned{
+        covers.emplace_back(ui::Positioned{
             .left = double(i) * gaps,
             .top = 0,
             .child = PlaceholderImage{.imageUrl = core::CImageUtils::SizeToScreenImageUrl(images[i]),

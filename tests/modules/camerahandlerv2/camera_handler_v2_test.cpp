@@ -44,10 +44,11 @@ struct Module {
 
     void* handle;
 // `::camera_handler_v2_##name` cannot take parentheses.
-// NOLINTNEXTLINE(bugprone-macro-parentheses)
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define CAMERA_FUNCTION(name)                    \
     decltype(&::camera_handler_v2_##name) name = \
         bind<decltype(::camera_handler_v2_##name)>("camera_handler_v2_" #name)
+    // NOLINTEND(bugprone-macro-parentheses)
     CAMERA_FUNCTION(init);
     CAMERA_FUNCTION(enumerate_camera);
     CAMERA_FUNCTION(get_camera_props);

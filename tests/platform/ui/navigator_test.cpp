@@ -90,7 +90,7 @@ TEST(Navigator, PushesAndPopsNamedRoutesWithTheirTransitionsAndResults) {
 
     log::Capture logged;
     bool failed = false;
-    nav.pushNamed("/nowhere").catch_([&](std::exception_ptr) { failed = true; });
+    nav.pushNamed("/nowhere").catch_([&](const std::exception_ptr&) { failed = true; });
     EXPECT_TRUE(failed);
     EXPECT_TRUE(logged.contains("/nowhere"));
 }

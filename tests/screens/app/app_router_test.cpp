@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "core/store/store_provider.h"
 #include "platform/base/app_paths.h"
 #include "platform/base/preferences.h"
@@ -89,12 +91,13 @@ TEST_F(AppRouterTest, TheRootTakesTheWholeScreenAndLetsItFollowTheDevice) {
 ui::Widget heroPage(ui::Rect at, std::string text) {
     return ui::Stack{
         .fit = ui::StackFit::Expand,
-        .children = {ui::ColoredBox{.color = ui::Color(0xFFFFFFFF)},
-                     ui::Positioned{.left = at.left,
-                                    .top = at.top,
-                                    .width = at.width(),
-                                    .height = at.height(),
-                                    .child = ui::Hero{.tag = "face", .child = ui::Text{.data = text}}}}};
+        .children = {
+            ui::ColoredBox{.color = ui::Color(0xFFFFFFFF)},
+            ui::Positioned{.left = at.left,
+                           .top = at.top,
+                           .width = at.width(),
+                           .height = at.height(),
+                           .child = ui::Hero{.tag = "face", .child = ui::Text{.data = std::move(text)}}}}};
 }
 
 TEST_F(AppRouterTest, HeroesFlyBetweenTheAppsPagesAndFollowTheBackSwipe) {

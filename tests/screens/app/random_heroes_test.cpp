@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "core/store/store_provider.h"
 #include "platform/base/app_paths.h"
@@ -44,7 +45,7 @@ ui::Widget hero(std::string tag, ui::Rect at) {
         .top = at.top,
         .width = at.width(),
         .height = at.height(),
-        .child = ui::Hero{.tag = tag, .child = ui::ColoredBox{.color = ui::Color(0xFF4466AA)}}};
+        .child = ui::Hero{.tag = std::move(tag), .child = ui::ColoredBox{.color = ui::Color(0xFF4466AA)}}};
 }
 
 // The first page moves a keyed counter between a column, a padded box, a lazy list's row and
@@ -57,13 +58,13 @@ ui::Widget page(int number, std::shared_ptr<ui::ValueNotifier<int>> place,
     children.push_back(
         hero(number % 2 ? "odd" : "even", ui::Rect::fromLTWH(200, 500.0 - 30 * number, 80, 40)));
     if (number == 0)
-        children.push_back(ui::Positioned{
+        children.emplace_back(ui::Positioned{
             .left = 0,
             .top = 200,
             .width = 360,
             .height = 200,
             .child = ui::ValueListenableBuilder<int>{
-                .valueListenable = place,
+                .valueListenable = std::move(place),
                 .builder = [key](ui::BuildContext&, const int& where, const ui::Widget&) -> ui::Widget {
                     auto counterAt = [&](int here) -> ui::Widget {
                         return where == here ? ui::Widget(Counter{.key = key}) : ui::Widget{};

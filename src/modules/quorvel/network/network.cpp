@@ -368,7 +368,8 @@ void Network::Graph::readTensors(const fb::Model& model, const fb::SubGraph& gra
         const auto* source = list->Get(static_cast<flatbuffers::uoffset_t>(i));
         auto& t = tensors[i];
         t.root = static_cast<int>(i);
-        const int type = static_cast<int>(source->type());
+        // The file keeps its small enums in signed bytes.
+        const int type = static_cast<int>(source->type()); // NOLINT(bugprone-signed-char-misuse)
         check(type == 0 || type == 1 || type == 2, "tensor " + std::to_string(i) + " has an unknown type");
         t.type = static_cast<ElementType>(type);
         t.count = 1;
@@ -645,6 +646,8 @@ void Network::Graph::buildStep(const fb::Model& model, const fb::Operator& op, i
             bias = b.floats.data();
         }
         int padding, strideW, strideH, activation, multiplier = 1;
+        // The file keeps padding and activation in signed bytes.
+        // NOLINTBEGIN(bugprone-signed-char-misuse)
         if (depthwise) {
             const auto* options = op.options_as_DepthwiseOptions();
             need(options, "no depthwise options");
@@ -658,6 +661,7 @@ void Network::Graph::buildStep(const fb::Model& model, const fb::Operator& op, i
             strideH = options->stride_h();
             activation = static_cast<int>(options->activation());
         }
+        // NOLINTEND(bugprone-signed-char-misuse)
         const std::size_t kernelH = filter.shape[1], kernelW = filter.shape[2];
         const auto rows = axisOf(in.shape[1], kernelH, strideH, padding);
         const auto columns = axisOf(in.shape[2], kernelW, strideW, padding);

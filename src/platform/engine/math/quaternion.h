@@ -33,8 +33,8 @@ struct Quaternion {
     // The rotation whose forward axis is `forward` and whose up axis is as near `up` as it can be.
     // A zero forward gives the identity; a forward along `up` keeps the up that fits.
     static Quaternion lookRotation(Vector3 forward, Vector3 up = Vector3::up());
-    static Quaternion inverse(Quaternion rotation);
-    static Quaternion normalize(Quaternion rotation);
+    static Quaternion inverse(Quaternion q);
+    static Quaternion normalize(Quaternion q);
     static float dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     // The angle in degrees between two rotations (0 for equal ones).
     static float angle(Quaternion a, Quaternion b);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <ranges>
 
 #include "platform/engine/render/camera.h"
 #include "platform/engine/render/device.h"
@@ -128,9 +127,9 @@ namespace overlay_input {
 
 Ref<OverlayImage> hit(Vector2 position) {
     const auto images = imagesOnScreen();
-    for (auto image : std::ranges::reverse_view(images))
-        if (image->raycastTarget && image->containsScreenPoint(position))
-            return Ref<OverlayImage>(image);
+    for (auto it = images.rbegin(); it != images.rend(); ++it)
+        if ((*it)->raycastTarget && (*it)->containsScreenPoint(position))
+            return Ref<OverlayImage>(*it);
     return {};
 }
 

@@ -85,7 +85,7 @@ private:
     // Runs `change` and then the callbacks of every object below `top` whose activity it changed.
     void changeActivity(GameObject& top, const std::function<void()>& change);
     void collectGarbage();
-    void destroyObject(GameObject& object);
+    void destroyObject(GameObject& top);
     void destroyComponent(Component& component);
     void detach(Transform& transform);
     void setSceneRecursive(GameObject& object, int scene);
