@@ -304,13 +304,13 @@ TEST(NetworkStatusManager, ANewValueReachesTheStoreAtOnceOrAfterItsDelay) {
     std::vector<std::string> sent;
     NetworkStatusManager::setDispatch([&sent](const core::Action& action) {
         if (auto* each = std::get_if<core::NetworkConnectStateAction>(&action))
-            sent.push_back(each->isConnected ? "connected" : "disconnected");
+            sent.emplace_back(each->isConnected ? "connected" : "disconnected");
         else if (auto* each = std::get_if<core::NetworkAvailableStateAction>(&action))
-            sent.push_back(each->isAvailable ? "available" : "unavailable");
+            sent.emplace_back(each->isAvailable ? "available" : "unavailable");
         else if (auto* each = std::get_if<core::DismissNoNetworkBannerAction>(&action))
-            sent.push_back(each->isDismiss ? "dismiss banner" : "keep banner");
+            sent.emplace_back(each->isDismiss ? "dismiss banner" : "keep banner");
         else
-            sent.push_back("other");
+            sent.emplace_back("other");
     });
     auto after = [&](Duration step) {
         clock.advance(step);

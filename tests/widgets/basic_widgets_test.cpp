@@ -187,17 +187,17 @@ TEST(Pictures, EveryPictureTheAppNamesIsThere) {
           "image/pattern1",   "image/pattern2",       "image/pattern3",        "image/pattern4"}) {
         ui::Picture picture = ui::loadResourcePicture(name);
         EXPECT_TRUE(picture.isVector()) << name;
-        cells.push_back(ui::Container{.color = 0xFF636672,
-                                      .width = 80,
-                                      .height = 80,
-                                      .margin = ui::EdgeInsets::all(4),
-                                      .child = ui::Image{.asset = name, .width = 72, .height = 72}});
+        cells.emplace_back(ui::Container{.color = 0xFF636672,
+                                         .width = 80,
+                                         .height = 80,
+                                         .margin = ui::EdgeInsets::all(4),
+                                         .child = ui::Image{.asset = name, .width = 72, .height = 72}});
     }
     ui::WidgetTester tester({.size = {352, 528}, .pixelRatio = 2});
     std::vector<ui::Widget> rows;
     for (std::size_t i = 0; i < cells.size(); i += 4)
-        rows.push_back(ui::Row{.children = std::vector<ui::Widget>(
-                                   cells.begin() + i, cells.begin() + std::min(cells.size(), i + 4))});
+        rows.emplace_back(ui::Row{.children = std::vector<ui::Widget>(
+                                      cells.begin() + i, cells.begin() + std::min(cells.size(), i + 4))});
     tester.pumpWidget(ui::Column{.children = rows});
     tester.pump();
     testing::screenshot(tester, "pictures");

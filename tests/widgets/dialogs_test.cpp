@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "kit_harness.h"
 #include "platform/ui/flex.h"
 #include "platform/ui/gesture_detector.h"
@@ -178,7 +180,7 @@ TEST_F(DialogsTest, AlertTitleSpacingFollowsWhetherAMessageIsSet) {
     auto titleGap = [&](std::optional<std::string> message) {
         auto handle = CustomDialogUtils::showCustomDialog(
             {.child = CustomAlertDialog{
-                 .title = "Title", .message = message, .actions = std::vector<ui::Widget>{}}});
+                 .title = "Title", .message = std::move(message), .actions = std::vector<ui::Widget>{}}});
         settle();
         const double gap = tester.rectOf(ui::find::type<CustomDivider>()).top -
                            tester.rectOf(ui::find::text("Title")).bottom;

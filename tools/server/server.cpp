@@ -354,12 +354,12 @@ struct Server::State {
     void route() {
         http.set_payload_max_length(options.maximumBody);
         http.set_keep_alive_timeout(1);
-        http.set_exception_handler(
-            [](const httplib::Request& request, httplib::Response& response, std::exception_ptr failure) {
-                log::error("pelmora-server: " + request.path + ": " + errorMessage(failure));
-                response.status = 500;
-                response.set_content("internal error", "text/plain");
-            });
+        http.set_exception_handler([](const httplib::Request& request, httplib::Response& response,
+                                      const std::exception_ptr& failure) {
+            log::error("pelmora-server: " + request.path + ": " + errorMessage(failure));
+            response.status = 500;
+            response.set_content("internal error", "text/plain");
+        });
 
         api("/assets", [this](const Json& p) { return assets(p, "assets", {}); });
         api("/asset-materials", [this](const Json& p) { return assets(p, "materials", {"material"}); });

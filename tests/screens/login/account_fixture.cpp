@@ -23,7 +23,7 @@ WatchedServer::~WatchedServer() = default;
 template <class Reply>
 Promise<Reply> WatchedServer::watch(const char* call, Promise<Reply> reply) {
     ++sent;
-    calls.push_back(call);
+    calls.emplace_back(call);
     Promise<Reply> answer;
     reply
         .then([this, answer](const Reply& value) mutable {

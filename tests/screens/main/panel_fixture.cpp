@@ -117,7 +117,7 @@ void LoadingScene::closeLoads() {
     loads_.clear();
 }
 
-ui::Widget standInAppRoot(ui::Callback onScreenTap) {
+ui::Widget standInAppRoot(const ui::Callback& onScreenTap) {
     auto routes = std::make_shared<AppRoutes>();
     routes->routes["/"] = [onScreenTap](ui::BuildContext&) -> ui::Widget {
         return StandInMainScreen{.onTap = onScreenTap};

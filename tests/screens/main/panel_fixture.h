@@ -50,7 +50,7 @@ private:
 // The app's root with a stand-in main screen that holds the bottom panel where the main screen
 // puts it: 360 high at the bottom of an upright screen, 360 wide at the right edge of a wide one,
 // over a tap area that fills the screen.
-ui::Widget standInAppRoot(ui::Callback onScreenTap = {});
+ui::Widget standInAppRoot(const ui::Callback& onScreenTap = {});
 
 // Writes down its calls; a rebuild of the avatar opens a loading dialog, as the scene loader's
 // does, that stays until closeLoads().

@@ -12,14 +12,14 @@ namespace pelmora::screens {
 class RecordingPageScene : public SecondaryPageScene {
 public:
     std::vector<std::string> calls;
-    void openGaussianFilter() override { calls.push_back("blur"); }
-    void closeGaussianFilter() override { calls.push_back("unblur"); }
-    void forceCloseGaussianFilter() override { calls.push_back("forceUnblur"); }
-    void hidePreview() override { calls.push_back("hidePreview"); }
-    void showPreview() override { calls.push_back("showPreview"); }
-    void holdPortrait() override { calls.push_back("portrait"); }
-    void followDevice() override { calls.push_back("autoRotate"); }
-    void loadAll() override { calls.push_back("loadAll"); }
+    void openGaussianFilter() override { calls.emplace_back("blur"); }
+    void closeGaussianFilter() override { calls.emplace_back("unblur"); }
+    void forceCloseGaussianFilter() override { calls.emplace_back("forceUnblur"); }
+    void hidePreview() override { calls.emplace_back("hidePreview"); }
+    void showPreview() override { calls.emplace_back("showPreview"); }
+    void holdPortrait() override { calls.emplace_back("portrait"); }
+    void followDevice() override { calls.emplace_back("autoRotate"); }
+    void loadAll() override { calls.emplace_back("loadAll"); }
 };
 
 } // namespace pelmora::screens

@@ -487,7 +487,7 @@ protected:
         return object;
     }
 
-    void show(float yaw, float pitch, float roll, std::map<std::string, float> weights = {}) {
+    void show(float yaw, float pitch, float roll, const std::map<std::string, float>& weights = {}) {
         auto pose = std::make_shared<facetrack::QuorvelPose>();
         pose->faceId = 7;
         pose->blendShapeWeights.assign(quorvel::kBlendShapeCount, 0);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <poll.h>
-#include <signal.h>
+#include <signal.h> // NOLINT(modernize-deprecated-headers): POSIX declares kill() here
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -56,7 +56,7 @@ protected:
         return reply;
     }
 
-    Reply call(const std::string& path, Json parameters) {
+    Reply call(const std::string& path, const Json& parameters) {
         return post(path, envelopeOf(parameters, server.passphrase()));
     }
 

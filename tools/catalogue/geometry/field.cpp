@@ -65,44 +65,44 @@ float smoothMin(float a, float b, float k) {
     return glm::mix(b, a, h) - k * h * (1 - h);
 }
 
-Field smoothUnion(Field a, Field b, float k) {
+Field smoothUnion(const Field& a, const Field& b, float k) {
     return [=](glm::vec3 p) { return smoothMin(a(p), b(p), k); };
 }
 
-Field smoothSubtract(Field from, Field cut, float k) {
+Field smoothSubtract(const Field& from, const Field& cut, float k) {
     return [=](glm::vec3 p) { return -smoothMin(-from(p), cut(p), k); };
 }
 
-Field smoothIntersect(Field a, Field b, float k) {
+Field smoothIntersect(const Field& a, const Field& b, float k) {
     return [=](glm::vec3 p) { return -smoothMin(-a(p), -b(p), k); };
 }
 
-Field unite(Field a, Field b) {
+Field unite(const Field& a, const Field& b) {
     return [=](glm::vec3 p) { return std::min(a(p), b(p)); };
 }
 
-Field subtract(Field from, Field cut) {
+Field subtract(const Field& from, const Field& cut) {
     return [=](glm::vec3 p) { return std::max(from(p), -cut(p)); };
 }
 
-Field intersect(Field a, Field b) {
+Field intersect(const Field& a, const Field& b) {
     return [=](glm::vec3 p) { return std::max(a(p), b(p)); };
 }
 
-Field rotated(Field shape, glm::vec3 pivot, glm::quat rotation) {
+Field rotated(const Field& shape, glm::vec3 pivot, glm::quat rotation) {
     const glm::quat inverse = glm::inverse(rotation);
     return [=](glm::vec3 p) { return shape(pivot + inverse * (p - pivot)); };
 }
 
-Field mirroredX(Field shape) {
+Field mirroredX(const Field& shape) {
     return [=](glm::vec3 p) { return shape(glm::vec3(-std::abs(p.x), p.y, p.z)); };
 }
 
-Field offset(Field shape, float distance) {
+Field offset(const Field& shape, float distance) {
     return [=](glm::vec3 p) { return shape(p) - distance; };
 }
 
-Field shell(Field shape, float thickness) {
+Field shell(const Field& shape, float thickness) {
     return [=](glm::vec3 p) { return std::abs(shape(p)) - thickness * 0.5f; };
 }
 

@@ -26,20 +26,20 @@ Field roundCone(glm::vec3 a, glm::vec3 b, float ra, float rb);
 Field torus(glm::vec3 centre, float ringRadius, float tubeRadius);
 Field cylinder(glm::vec3 centre, float radius, float halfHeight, float rounding);
 
-Field smoothUnion(Field a, Field b, float k);
-Field smoothSubtract(Field from, Field cut, float k);
-Field smoothIntersect(Field a, Field b, float k);
-Field unite(Field a, Field b);
-Field subtract(Field from, Field cut);
-Field intersect(Field a, Field b);
+Field smoothUnion(const Field& a, const Field& b, float k);
+Field smoothSubtract(const Field& from, const Field& cut, float k);
+Field smoothIntersect(const Field& a, const Field& b, float k);
+Field unite(const Field& a, const Field& b);
+Field subtract(const Field& from, const Field& cut);
+Field intersect(const Field& a, const Field& b);
 // The shape seen in a frame turned by `rotation` about `pivot`.
-Field rotated(Field shape, glm::vec3 pivot, glm::quat rotation);
+Field rotated(const Field& shape, glm::vec3 pivot, glm::quat rotation);
 // The shape and its mirror image across x = 0.
-Field mirroredX(Field shape);
+Field mirroredX(const Field& shape);
 // Grows (positive) or shrinks the shape by a distance.
-Field offset(Field shape, float distance);
+Field offset(const Field& shape, float distance);
 // A thin shell around the surface.
-Field shell(Field shape, float thickness);
+Field shell(const Field& shape, float thickness);
 // Keeps the side of a plane through `point` that `normal` points away from (the "behind" side).
 Field halfSpace(glm::vec3 point, glm::vec3 normal);
 

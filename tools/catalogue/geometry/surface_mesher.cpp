@@ -62,7 +62,7 @@ glm::ivec3 corner(int index) {
 
 } // namespace
 
-Mesh meshField(const Field& shape, glm::vec3 low, glm::vec3 high, MeshingOptions options) {
+Mesh meshField(const Field& shape, glm::vec3 low, glm::vec3 high, const MeshingOptions& options) {
     if (options.cellSize <= 0)
         throw std::invalid_argument("the cell size must be positive");
     const Grid grid = sample(shape, low, high, options.cellSize);

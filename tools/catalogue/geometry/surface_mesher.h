@@ -19,6 +19,6 @@ struct MeshingOptions {
 };
 
 // Meshes the part of the shape inside the box; the shape should lie wholly within it.
-Mesh meshField(const Field& shape, glm::vec3 low, glm::vec3 high, MeshingOptions options);
+Mesh meshField(const Field& shape, glm::vec3 low, glm::vec3 high, const MeshingOptions& options);
 
 } // namespace pelmora::catalogue

@@ -227,15 +227,14 @@ Mesh eyeball(const EyeSpec& eyes) {
     constexpr int kAround = 20;
     Mesh mesh;
     const glm::vec4 white(0.98f, 0.98f, 0.97f, 1), pupil(0.04f, 0.04f, 0.06f, 1);
-    for (std::size_t r = 0; r < rings.size(); ++r)
+    for (float ring : rings)
         for (int k = 0; k < kAround; ++k) {
-            const float polar = rings[r] * kDegree,
-                        around = 2 * std::numbers::pi_v<float> * float(k) / kAround;
+            const float polar = ring * kDegree, around = 2 * std::numbers::pi_v<float> * float(k) / kAround;
             const glm::vec3 n(std::sin(polar) * std::cos(around), std::sin(polar) * std::sin(around),
                               std::cos(polar));
             mesh.positions.push_back(n * eyes.radius);
             mesh.normals.push_back(n);
-            const float angle = rings[r];
+            const float angle = ring;
             glm::vec4 c = white;
             if (angle < eyes.pupilAngle)
                 c = pupil;

@@ -296,18 +296,18 @@ Mesh ground(float radius, float y, const std::function<glm::vec4(glm::vec3)>& co
     Mesh mesh;
     // Rings crowd towards the middle, where a soft shadow grounds the character.
     constexpr int kRings = 12, kAround = 32;
-    mesh.positions.push_back({0, y, 0});
+    mesh.positions.emplace_back(0, y, 0);
     for (int r = 1; r <= kRings; ++r)
         for (int k = 0; k < kAround; ++k) {
             const float t = float(r) / kRings;
             const float rr = radius * t * t, a = 2 * std::numbers::pi_v<float> * float(k) / kAround;
-            mesh.positions.push_back({rr * std::cos(a), y, rr * std::sin(a)});
+            mesh.positions.emplace_back(rr * std::cos(a), y, rr * std::sin(a));
         }
     for (const auto& p : mesh.positions) {
-        mesh.normals.push_back({0, 1, 0});
+        mesh.normals.emplace_back(0, 1, 0);
         const float shade = 1 - 0.35f * std::exp(-(p.x * p.x + p.z * p.z) / 0.04f);
         glm::vec4 c = colour(p);
-        mesh.colours.push_back(glm::vec4(glm::vec3(c) * shade, c.a));
+        mesh.colours.emplace_back(glm::vec3(c) * shade, c.a);
     }
     for (int k = 0; k < kAround; ++k)
         mesh.indices.insert(mesh.indices.end(), {0u, static_cast<std::uint32_t>(1 + (k + 1) % kAround),

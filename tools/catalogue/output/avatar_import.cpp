@@ -426,7 +426,7 @@ Driven compileAgainst(const std::vector<std::uint8_t>& bytes, const Json& gltf, 
             driven.shapes = compiled.blendShapeTargets.size();
             driven.joints = compiled.translationTargets.size() + compiled.rotationTargets.size();
         } catch (const facetrack::RecipeError& error) {
-            problems.push_back(error.what());
+            problems.emplace_back(error.what());
         }
         for (const auto& line : capture.lines())
             if (line.level >= log::Level::Warning)

@@ -120,7 +120,7 @@ public:
             out.extensions["KHR_materials_unlit"] = tinygltf::Value(tinygltf::Value::Object());
             if (std::find(gltf.extensionsUsed.begin(), gltf.extensionsUsed.end(), "KHR_materials_unlit") ==
                 gltf.extensionsUsed.end())
-                gltf.extensionsUsed.push_back("KHR_materials_unlit");
+                gltf.extensionsUsed.emplace_back("KHR_materials_unlit");
         }
         if (m.texture) {
             const auto png = encodePng(*m.texture);

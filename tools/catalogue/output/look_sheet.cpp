@@ -19,7 +19,7 @@ struct Expression {
 
 std::vector<Expression> expressions() {
     const auto with = [](std::map<std::string, float> weights,
-                         std::map<std::string, glm::quat> rotations = {}) {
+                         const std::map<std::string, glm::quat>& rotations = {}) {
         Pose pose = lookingAtViewer();
         pose.weights = std::move(weights);
         for (auto& [name, rotation] : rotations)
