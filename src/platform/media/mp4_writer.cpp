@@ -141,6 +141,8 @@ public:
             openAudio();
         ffmpeg::Dictionary options;
         av_dict_set(&options.value, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
+        // A fragment a second at least, however far apart the key frames: a crash loses no more.
+        av_dict_set(&options.value, "frag_duration", "1000000", 0);
         // Each packet reaches the file at once, so that a crash loses no finished fragment.
         output_->flush_packets = 1;
         output_->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
@@ -686,6 +688,56 @@ std::int64_t Mp4Writer::sampleBuffersDropped() const {
 }
 std::int64_t Mp4Writer::soundJumps() const {
     return shared_->soundJumps;
+}
+
+namespace {
+
+bool holdsPicture(const fs::path& path) {
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+        return false;
+    ffmpeg::Input input(raw);
+    const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0)
+        return false;
+    ffmpeg::Packet packet(av_packet_alloc());
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        const bool picture = packet->stream_index == video;
+        av_packet_unref(packet.get());
+        if (picture)
+            return true;
+    }
+    return false;
+}
+
+bool endsWith(const fs::path& path, std::string_view suffix) {
+    return path.filename().string().ends_with(suffix);
+}
+
+} // namespace
+
+std::vector<fs::path> removeRecordingLeftovers(const fs::path& folder) {
+    ffmpeg::initialise();
+    std::vector<fs::path> leftovers;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const fs::path& path = entry.path();
+        if (!entry.is_regular_file(error))
+            continue;
+        if (endsWith(path, ".mp4.rewrite")) {
+            leftovers.push_back(path);
+        } else if (endsWith(path, ".mp4.part")) {
+            fs::path finished = path;
+            finished.replace_extension();
+            if (fs::exists(finished, error) || !holdsPicture(path))
+                leftovers.push_back(path);
+        }
+    }
+    for (const auto& leftover : leftovers) {
+        fs::remove(leftover, error);
+        log::info("Removed " + leftover.string() + ", left by a recording that was cut off");
+    }
+    return leftovers;
 }
 
 } // namespace pelmora::media

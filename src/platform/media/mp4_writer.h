@@ -19,6 +19,7 @@
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/base/clock.h"
 #include "platform/base/promise.h"
@@ -100,5 +101,12 @@ private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
 };
+
+// What MP4 recordings cut off by the end of the app left in the folder and nobody can use: a
+// fragmented file that holds no picture yet, the half-written copy of one that was being
+// finished, and the fragmented file of one whose finished file is already in place. Deletes those
+// and returns their paths; a fragmented file that holds pictures stays, playable as far as it got.
+// Call it before anything records into the folder.
+std::vector<std::filesystem::path> removeRecordingLeftovers(const std::filesystem::path& folder);
 
 } // namespace pelmora::media

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <csignal>
@@ -12,7 +13,9 @@
 #include <numbers>
 #include <optional>
 #include <random>
+#include <thread>
 
+#include "platform/base/files.h"
 #include "platform/base/main_queue.h"
 #include "platform/media/recording_clock.h"
 #include "platform/media/sound_analysis.h"
@@ -271,6 +274,42 @@ TEST(Mp4Writer, ARecordingCutOffByACrashPlaysUpToItsLastKeyFrame) {
                             [&](double time, const testing::RgbPicture&) { times.push_back(time); });
     ASSERT_GE(times.size(), 150U);
     EXPECT_NEAR(times[149], 149 / 30.0, 1e-6);
+}
+
+TEST(Mp4Writer, LeftoversOfCutOffRecordingsGoAndThoseThatHoldPicturesStay) {
+    TemporaryFolder folder;
+    namespace fs = std::filesystem;
+    // What the app leaves when it dies at each moment: a fragmented file before its first
+    // fragment, one a second into the recording, and one whose finished file is in place.
+    {
+        Mp4Writer writer({.path = folder / "writing.mp4",
+                          .width = 32,
+                          .height = 32,
+                          .whenQueueFull = WhenQueueFull::Wait});
+        fs::copy_file(folder / "writing.mp4.part", folder / "started.mp4.part");
+        for (int frame = 0; frame < 60; ++frame)
+            writer.commitFrame(solid(32, 32, {static_cast<std::uint8_t>(frame), 9, 9}),
+                               seconds(frame / 30.0));
+        while (writer.framesWritten() < 60)
+            std::this_thread::yield();
+        fs::copy_file(folder / "writing.mp4.part", folder / "cut.mp4.part");
+        fs::copy_file(folder / "writing.mp4.part", folder / "finished.mp4.part");
+        settle(writer, writer.finish());
+    }
+    fs::copy_file(folder / "writing.mp4", folder / "finished.mp4");
+    files::writeAtomically(folder / "finishing.mp4.rewrite", std::string_view("half an index"));
+    files::writeAtomically(folder / "cover.jpg", std::string_view("a cover"));
+
+    auto removed = removeRecordingLeftovers(folder.path());
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<fs::path>{folder / "finished.mp4.part", folder / "finishing.mp4.rewrite",
+                                              folder / "started.mp4.part"}));
+    int pictures = 0;
+    testing::decodePictures(folder / "cut.mp4.part", [&](double, const testing::RgbPicture&) { ++pictures; });
+    EXPECT_GE(pictures, 30) << "a fragment a second reaches the file";
+    for (const char* kept : {"cut.mp4.part", "finished.mp4", "writing.mp4", "cover.jpg"})
+        EXPECT_TRUE(fs::exists(folder / kept)) << kept;
+    EXPECT_TRUE(removeRecordingLeftovers(folder / "missing").empty());
 }
 
 TEST(Mp4Writer, StoppingTwiceIsHarmlessAndCancellingDeletesTheFiles) {
