@@ -13,6 +13,7 @@ extern "C" {
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -692,22 +693,47 @@ std::int64_t Mp4Writer::soundJumps() const {
 
 namespace {
 
-bool holdsPicture(const fs::path& path) {
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-        return false;
-    ffmpeg::Input input(raw);
-    const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (video < 0)
-        return false;
-    ffmpeg::Packet packet(av_packet_alloc());
-    while (av_read_frame(input.get(), packet.get()) >= 0) {
-        const bool picture = packet->stream_index == video;
-        av_packet_unref(packet.get());
-        if (picture)
-            return true;
+// Where the last whole fragment of a fragmented file ends: after the header boxes and every
+// fragment (its "moof" and the "mdat" that follows) that reached the file in full. None when not
+// one fragment did. A file cut off while a fragment was being written ends in a part of one.
+std::optional<std::uintmax_t> endOfWholeFragments(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (!file || error)
+        return std::nullopt;
+    std::optional<std::uintmax_t> end;
+    bool inFragment = false;
+    std::uintmax_t at = 0;
+    while (at + 8 <= size) {
+        unsigned char head[16];
+        file.seekg(static_cast<std::streamoff>(at));
+        if (!file.read(reinterpret_cast<char*>(head), 8))
+            break;
+        auto bigEndian = [&](int from, int count) {
+            std::uintmax_t value = 0;
+            for (int i = 0; i < count; ++i)
+                value = value << 8 | head[from + i];
+            return value;
+        };
+        std::uintmax_t boxSize = bigEndian(0, 4);
+        const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+        if (boxSize == 1) {
+            if (at + 16 > size || !file.read(reinterpret_cast<char*>(head + 8), 8))
+                break;
+            boxSize = bigEndian(8, 8);
+        }
+        if (boxSize < 8 || boxSize > size - at)
+            break;
+        at += boxSize;
+        if (type == "moof") {
+            inFragment = true;
+        } else if (type == "mdat" && inFragment) {
+            inFragment = false;
+            end = at;
+        }
     }
-    return false;
+    return end;
 }
 
 bool endsWith(const fs::path& path, std::string_view suffix) {
@@ -717,7 +743,6 @@ bool endsWith(const fs::path& path, std::string_view suffix) {
 } // namespace
 
 std::vector<fs::path> removeRecordingLeftovers(const fs::path& folder) {
-    ffmpeg::initialise();
     std::vector<fs::path> leftovers;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
@@ -729,8 +754,14 @@ std::vector<fs::path> removeRecordingLeftovers(const fs::path& folder) {
         } else if (endsWith(path, ".mp4.part")) {
             fs::path finished = path;
             finished.replace_extension();
-            if (fs::exists(finished, error) || !holdsPicture(path))
+            const auto whole = endOfWholeFragments(path);
+            if (fs::exists(finished, error) || !whole) {
                 leftovers.push_back(path);
+            } else if (*whole < entry.file_size(error)) {
+                fs::resize_file(path, *whole, error);
+                log::info("Cut " + path.string() +
+                          " to its last whole fragment, where the recording was cut off");
+            }
         }
     }
     for (const auto& leftover : leftovers) {

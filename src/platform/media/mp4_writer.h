@@ -102,11 +102,11 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
-// What MP4 recordings cut off by the end of the app left in the folder and nobody can use: a
-// fragmented file that holds no picture yet, the half-written copy of one that was being
-// finished, and the fragmented file of one whose finished file is already in place. Deletes those
-// and returns their paths; a fragmented file that holds pictures stays, playable as far as it got.
-// Call it before anything records into the folder.
+// Tidies what MP4 recordings cut off by the end of the app left in the folder. Deletes what
+// nobody can use: a fragmented file without one whole fragment, the half-written copy of one that
+// was being finished, and the fragmented file of one whose finished file is already in place.
+// Cuts a fragment that was only partly written off the end of the others, so that they play to
+// their end. Returns the paths deleted. Call it before anything records into the folder.
 std::vector<std::filesystem::path> removeRecordingLeftovers(const std::filesystem::path& folder);
 
 } // namespace pelmora::media

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <numbers>
 #include <optional>
@@ -276,7 +277,9 @@ TEST(Mp4Writer, ARecordingCutOffByACrashPlaysUpToItsLastKeyFrame) {
     EXPECT_NEAR(times[149], 149 / 30.0, 1e-6);
 }
 
-TEST(Mp4Writer, LeftoversOfCutOffRecordingsGoAndThoseThatHoldPicturesStay) {
+constexpr std::byte kMoof[] = {std::byte{'m'}, std::byte{'o'}, std::byte{'o'}, std::byte{'f'}};
+
+TEST(Mp4Writer, LeftoversOfCutOffRecordingsGoAndThoseThatHoldPicturesStayWhole) {
     TemporaryFolder folder;
     namespace fs = std::filesystem;
     // What the app leaves when it dies at each moment: a fragmented file before its first
@@ -293,10 +296,29 @@ TEST(Mp4Writer, LeftoversOfCutOffRecordingsGoAndThoseThatHoldPicturesStay) {
         while (writer.framesWritten() < 60)
             std::this_thread::yield();
         fs::copy_file(folder / "writing.mp4.part", folder / "cut.mp4.part");
+        fs::copy_file(folder / "writing.mp4.part", folder / "torn.mp4.part");
         fs::copy_file(folder / "writing.mp4.part", folder / "finished.mp4.part");
         settle(writer, writer.finish());
     }
     fs::copy_file(folder / "writing.mp4", folder / "finished.mp4");
+    // Killed while it wrote a fragment: half of the next one follows the whole ones.
+    const auto whole = fs::file_size(folder / "torn.mp4.part");
+    {
+        std::ofstream torn(folder / "torn.mp4.part", std::ios::binary | std::ios::app);
+        const auto fragment = files::readBytes(folder / "cut.mp4.part");
+        const auto firstFragment =
+            std::search(fragment.begin(), fragment.end(), std::begin(kMoof), std::end(kMoof));
+        ASSERT_NE(firstFragment, fragment.end());
+        const auto sizeAt = [](auto at) {
+            return std::to_integer<std::size_t>(at[0]) << 24 | std::to_integer<std::size_t>(at[1]) << 16 |
+                   std::to_integer<std::size_t>(at[2]) << 8 | std::to_integer<std::size_t>(at[3]);
+        };
+        const auto start = firstFragment - 4;
+        const std::size_t moof = sizeAt(start);
+        torn.write(
+            reinterpret_cast<const char*>(&*start),
+            static_cast<std::streamsize>(moof + sizeAt(start + static_cast<std::ptrdiff_t>(moof)) / 2));
+    }
     files::writeAtomically(folder / "finishing.mp4.rewrite", std::string_view("half an index"));
     files::writeAtomically(folder / "cover.jpg", std::string_view("a cover"));
 
@@ -307,7 +329,10 @@ TEST(Mp4Writer, LeftoversOfCutOffRecordingsGoAndThoseThatHoldPicturesStay) {
     int pictures = 0;
     testing::decodePictures(folder / "cut.mp4.part", [&](double, const testing::RgbPicture&) { ++pictures; });
     EXPECT_GE(pictures, 30) << "a fragment a second reaches the file";
-    for (const char* kept : {"cut.mp4.part", "finished.mp4", "writing.mp4", "cover.jpg"})
+    EXPECT_EQ(fs::file_size(folder / "torn.mp4.part"), whole) << "the torn fragment is cut off";
+    EXPECT_EQ(testing::topLevelBoxes(folder / "torn.mp4.part"),
+              testing::topLevelBoxes(folder / "cut.mp4.part"));
+    for (const char* kept : {"cut.mp4.part", "torn.mp4.part", "finished.mp4", "writing.mp4", "cover.jpg"})
         EXPECT_TRUE(fs::exists(folder / kept)) << kept;
     EXPECT_TRUE(removeRecordingLeftovers(folder / "missing").empty());
 }
