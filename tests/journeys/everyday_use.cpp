@@ -4,6 +4,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/text.h"
 #include "platform/ui/text_field.h"
+#include "widgets/dialogs/custom_loading_dialog.h"
 
 namespace pelmora::journeys {
 namespace {
@@ -21,6 +22,18 @@ int recordedSeconds() {
 
 bool EverydayUse::loggedIn() const {
     return core::StoreProvider::store().state().loginState.isLoggedIn;
+}
+
+bool EverydayUse::loadingDialogShows() {
+    return shows(ui::find::type<widgets::CustomLoadingDialog>());
+}
+
+void EverydayUse::watchFor(std::set<std::string> texts) {
+    afterEachFrame = [this, texts = std::move(texts)] {
+        for (const auto& each : texts)
+            if (shows(text(each)))
+                seen.insert(each);
+    };
 }
 
 bool EverydayUse::menuOpen() const {

@@ -3,6 +3,7 @@
 // whether it got through; a step cut short by a fault leaves the app as the fault left it.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "journey.h"
@@ -28,6 +29,11 @@ protected:
     bool logIn();
 
     bool loggedIn() const;
+    bool loadingDialogShows();
+    // From now on, notes in `seen` each of these texts that shows, however briefly: toasts.
+    void watchFor(std::set<std::string> texts);
+    std::set<std::string> seen;
+
     bool menuOpen() const;
     bool openAvatarMenu();
     void closeAvatarMenu();

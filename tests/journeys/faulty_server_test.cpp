@@ -21,7 +21,6 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/text.h"
 #include "platform/ui/text_field.h"
-#include "widgets/dialogs/custom_loading_dialog.h"
 
 namespace pelmora::journeys {
 namespace {
@@ -51,19 +50,13 @@ protected:
     FaultyServer() : proxy(portOf(server->root()), 0, seed()) {
         useApiRoot(proxy.root());
         core::HttpManager::setStallLimit(kStallLimit);
-        afterEachFrame = [this] {
-            for (const auto& toast : kToasts)
-                if (shows(text(toast)))
-                    toasts.insert(toast);
-        };
+        watchFor(kToasts);
     }
     ~FaultyServer() override { core::HttpManager::setStallLimit(net::Request{}.stallLimit); }
 
     static std::uint32_t seed() {
         return static_cast<std::uint32_t>(setting("PELMORA_FAULTY_SEED", 20270104));
     }
-
-    bool loadingDialogShows() { return shows(ui::find::type<widgets::CustomLoadingDialog>()); }
 
     // Runs the action, waits until no loading dialog is left and every toast has had its time,
     // and returns the answers of the calls that the action made.
@@ -75,7 +68,7 @@ protected:
                                     [&](const auto& toast) { return shows(text(toast)); });
             },
             5, "the last toasts going");
-        toasts.clear();
+        seen.clear();
         const std::size_t before = proxy.answers().size();
         action();
         // A stalled call fails at the stall limit; its toast shows as its dialog closes.
@@ -104,7 +97,7 @@ protected:
             return;
         ++faults[*fault];
         std::set<std::string> ofTheCall;
-        for (const auto& toast : toasts)
+        for (const auto& toast : seen)
             if (texts.contains(toast))
                 ofTheCall.insert(toast);
         if (*fault == Fault::None)
@@ -131,7 +124,7 @@ protected:
         const auto fault = faultOf(answers, "/users/profile/presets/update");
         expectToasts("saving " + name, fault, {kSaved}, {kSaveFailed}, {kSaved, kSaveRefused, kSaveFailed});
         // A save that failed leaves the outfit on the phone as it was.
-        if (fault && *fault != Fault::None && !toasts.contains(kSaved)) {
+        if (fault && *fault != Fault::None && !seen.contains(kSaved)) {
             EXPECT_EQ(preference(folder / "app", "UserLastPresets"), kept)
                 << "after a failed save of " << name;
         }
@@ -192,7 +185,6 @@ protected:
     }
 
     FaultyProxy proxy;
-    std::set<std::string> toasts;
     std::map<Fault, int> faults;
     int actions = 0;
 };

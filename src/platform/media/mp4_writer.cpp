@@ -563,7 +563,15 @@ Mp4Writer::Mp4Writer(Mp4WriterSettings settings) {
     Shared& shared = *shared_;
     shared.partPath = besideWithSuffix(shared.settings.path, ".part");
     shared.rewritePath = besideWithSuffix(shared.settings.path, ".rewrite");
-    auto encoder = std::make_unique<Encoder>(shared.settings, shared.partPath);
+    std::unique_ptr<Encoder> encoder;
+    try {
+        encoder = std::make_unique<Encoder>(shared.settings, shared.partPath);
+    } catch (...) {
+        // A file that could not even take its header (a full disk) is no recording.
+        std::error_code ignored;
+        fs::remove(shared.partPath, ignored);
+        throw;
+    }
     const std::size_t bytes = static_cast<std::size_t>(shared.settings.width) * shared.settings.height * 4;
     for (int i = 0; i < queuedPictures; ++i) {
         shared.slots.emplace_back(bytes);

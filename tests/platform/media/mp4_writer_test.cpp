@@ -416,5 +416,28 @@ TEST(Mp4Writer, AFullDiskFailsTheFinishAndSavesNothing) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST(Mp4Writer, ADiskTooFullForTheStartRefusesAndLeavesNoFile) {
+    TemporaryFolder folder;
+    const auto path = folder / "full.mp4";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        bool refused = false;
+        try {
+            Mp4Writer writer({.path = path, .width = 32, .height = 32});
+        } catch (const RecordingError&) {
+            refused = true;
+        }
+        _exit(refused && std::filesystem::is_empty(folder.path()) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 } // namespace
 } // namespace pelmora::media
