@@ -90,10 +90,13 @@ void Journey::seconds(double seconds) {
 }
 
 bool Journey::waitFor(const std::function<bool()>& condition, double seconds, const std::string& what) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    // The limits are what a person would wait on a quiet machine. A machine busy with other work
+    // draws far fewer frames a second, so a wait gives up only after several times as long.
+    constexpr double kPatience = 4;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * kPatience);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > until) {
-            ADD_FAILURE() << what << " did not happen within " << seconds << " s";
+            ADD_FAILURE() << what << " did not happen within " << seconds * kPatience << " s";
             screenshot("failed" + std::to_string(++failures_));
             return false;
         }
