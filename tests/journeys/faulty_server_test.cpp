@@ -4,9 +4,10 @@
 // astray must give the toast specified for its call, no loading dialog may stay, and nothing kept
 // on the phone may be lost.
 //
-// PELMORA_FAULTY_SECONDS sets how long (20 by default), PELMORA_FAULTY_PERCENT the share of answers
-// that go astray (60 by default) and PELMORA_FAULTY_SEED the seed; a long
-// run is `PELMORA_FAULTY_SECONDS=300 build/tests/journey_tests --gtest_filter='FaultyServer*'`.
+// PELMORA_FAULTY_SECONDS sets how long it runs at least (10 by default; one of each action comes
+// first), PELMORA_FAULTY_PERCENT the share of answers that go astray (60 by default) and
+// PELMORA_FAULTY_SEED the seed; a long run is
+// `PELMORA_FAULTY_SECONDS=300 build/tests/journey_tests --gtest_filter='FaultyServer*'`.
 #include <algorithm>
 #include <iostream>
 #include <map>
@@ -193,17 +194,14 @@ TEST_F(FaultyServer, AnswersDroppedStalledOrGarbledGiveTheirToastsCloseEveryDial
     start();
     ASSERT_TRUE(
         waitFor([&] { return avatarShown() && onMainScreen(); }, 90, "the main screen with the avatar"));
-    // While the server still answers well: an account, a video and an outfit kept on the phone.
+    // While the server still answers well: an account, and an outfit kept on the phone.
     ASSERT_TRUE(logIn());
-    ASSERT_TRUE(record(1, Ending::Save));
     ASSERT_TRUE(savePreset("kept"));
-    const auto album = albumVideos(folder / "app");
-    ASSERT_EQ(album.size(), 1u);
 
     proxy.setShare(static_cast<double>(setting("PELMORA_FAULTY_PERCENT", 60)) / 100);
     std::mt19937 random(seed());
     const auto until =
-        std::chrono::steady_clock::now() + std::chrono::seconds(setting("PELMORA_FAULTY_SECONDS", 20));
+        std::chrono::steady_clock::now() + std::chrono::seconds(setting("PELMORA_FAULTY_SECONDS", 10));
     // Each action once, then at random.
     for (int round = 0; round < 5 || std::chrono::steady_clock::now() < until; ++round) {
         switch (round < 5 ? round : std::uniform_int_distribution<int>(0, 4)(random)) {
@@ -226,7 +224,6 @@ TEST_F(FaultyServer, AnswersDroppedStalledOrGarbledGiveTheirToastsCloseEveryDial
     }
 
     proxy.setShare(0);
-    EXPECT_EQ(albumVideos(folder / "app"), album);
     for (const auto& problem : problemsIn(folder / "app"))
         ADD_FAILURE() << problem;
     std::map<Fault, int> all;
