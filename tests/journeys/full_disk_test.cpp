@@ -48,8 +48,12 @@ protected:
 
     ~FullDisk() override {
         quit();
-        if (mounted_)
-            runToEnd({"umount", disk().string()});
+        // The app's database stays open until the process ends, so the file system goes lazily:
+        // out of sight at once, and away when the last file on it is closed.
+        if (mounted_) {
+            const auto [status, output] = runToEnd({"umount", "--lazy", disk().string()});
+            EXPECT_EQ(status, 0) << output;
+        }
     }
 
     fs::path disk() const { return folder / "app"; }
