@@ -361,6 +361,7 @@ struct AppShell::State {
         const auto now = std::chrono::steady_clock::now();
         if (nextFrame < now)
             nextFrame = now;
+        engine::frame_profile::Scope timed("waiting for the next frame");
         std::this_thread::sleep_until(nextFrame);
     }
 };
@@ -399,6 +400,14 @@ void AppShell::typeText(const std::string& text) {
 
 void AppShell::pressBack() {
     state_->handle(host::event::KeyDown{.key = host::Key::Back});
+}
+
+void AppShell::minimize() {
+    state_->handle(host::event::Minimized{});
+}
+
+void AppShell::restore() {
+    state_->handle(host::event::Restored{});
 }
 
 void AppShell::screenshot(const std::string& path) const {
@@ -444,7 +453,10 @@ bool AppShell::frame() {
     }
     s.followTextInput();
     engine::frame_loop::frame();
-    s.window.present();
+    {
+        engine::frame_profile::Scope timed("GL swap");
+        s.window.present();
+    }
     s.pace();
     return s.running;
 }
