@@ -7,9 +7,13 @@
 #include "core/util/config.h"
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/render/renderers.h"
+#include "platform/engine/screen.h"
+#include "platform/ui/icon.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/text.h"
 #include "scene/ar_manager.h"
 #include "scene/global_manager.h"
+#include "widgets/global_context.h"
 
 namespace pelmora::journeys {
 namespace {
@@ -18,9 +22,19 @@ const server::Keys keys{.privateKey = "K0123456789abcdefghijklmnopqrstu",
                         .deviceCode = "D0123456789ABCDEFGHIJKLMNOPQRSTU"};
 std::mutex smsMutex;
 
+std::filesystem::path journeyFolder(const std::filesystem::path& scratch) {
+    const char* kept = std::getenv("PELMORA_JOURNEY_FOLDER");
+    return kept && *kept ? std::filesystem::path(kept) : scratch;
+}
+
 } // namespace
 
-Journey::Journey() {
+long setting(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtol(text, nullptr, 10) : fallback;
+}
+
+Journey::Journey() : folder(journeyFolder(scratch_.path())) {
     server = std::make_unique<server::Server>(server::ServerOptions{
         .data = folder / "server",
         .catalogue = PELMORA_CATALOGUE_FOLDER,
@@ -33,10 +47,12 @@ Journey::Journey() {
             },
     });
     server->start();
-    core::Config::UseSettings({.apiRoot = server->root(),
-                               .webRoot = server->root(),
-                               .privateKey = keys.privateKey,
-                               .deviceCode = keys.deviceCode});
+    useApiRoot(server->root());
+}
+
+void Journey::useApiRoot(const std::string& root) {
+    core::Config::UseSettings(
+        {.apiRoot = root, .webRoot = root, .privateKey = keys.privateKey, .deviceCode = keys.deviceCode});
 }
 
 Journey::~Journey() {
@@ -55,14 +71,21 @@ void Journey::quit() {
     app_.reset();
 }
 
+bool Journey::frame() {
+    const bool running = app_->shell().frame();
+    if (running && afterEachFrame)
+        afterEachFrame();
+    return running;
+}
+
 void Journey::frames(int count) {
     for (int i = 0; i < count; ++i)
-        ASSERT_TRUE(app_->shell().frame()) << "the app ended";
+        ASSERT_TRUE(frame()) << "the app ended";
 }
 
 void Journey::seconds(double seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until && app_->shell().frame()) {
+    while (std::chrono::steady_clock::now() < until && frame()) {
     }
 }
 
@@ -77,7 +100,7 @@ bool Journey::waitFor(const std::function<bool()>& condition, double seconds, co
             screenshot("failed" + std::to_string(++failures_));
             return false;
         }
-        if (!app_->shell().frame()) {
+        if (!frame()) {
             ADD_FAILURE() << "the app ended while waiting: " << what;
             return false;
         }
@@ -160,6 +183,24 @@ void Journey::turn() {
 bool Journey::avatarShown() {
     const auto& loader = app_->scene().loader;
     return loader && !loader->gameObjects().empty() && loader->pendingLoads() == 0;
+}
+
+bool Journey::onMainScreen() {
+    auto* navigator = widgets::GlobalContext::appNavigator();
+    return navigator && !navigator->canPop() && shows(ui::find::icon("account_circle"));
+}
+
+bool Journey::backToMainScreen() {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (onMainScreen())
+            return true;
+        if (engine::Screen::orientation() != engine::ScreenOrientation::Portrait &&
+            engine::Screen::requestedOrientation() == engine::ScreenOrientation::AutoRotation)
+            turn();
+        back();
+        seconds(0.3);
+    }
+    return false;
 }
 
 std::map<std::string, std::string> Journey::dressed() {

@@ -24,7 +24,12 @@
 
 namespace pelmora::journeys {
 
+// A number from the environment, for the long runs; the fallback when it is not set.
+long setting(const char* name, long fallback);
+
 class Journey : public ::testing::Test {
+    pelmora::testing::TemporaryFolder scratch_;
+
 protected:
     Journey();
     ~Journey() override;
@@ -52,6 +57,11 @@ protected:
     void turn();
 
     bool avatarShown();
+    // The main screen, with nothing over it.
+    bool onMainScreen();
+    // Back presses until the main screen shows with nothing over it; a press that finds the phone
+    // on its side does nothing, so the phone is turned upright first. Returns whether it came.
+    bool backToMainScreen();
     // What the avatar wears: the name of each loaded object by the slot it fills ("character" →
     // "Finn"), and the make-up on the skin of that name ("FinnSkin"), base first.
     std::map<std::string, std::string> dressed();
@@ -69,10 +79,21 @@ protected:
     // Writes a screenshot of the interface to the folder named by PELMORA_SCREENSHOTS, when set.
     void screenshot(const std::string& name);
 
-    pelmora::testing::TemporaryFolder folder;
+    // Called after every frame that the journey runs, to watch for what shows only briefly.
+    std::function<void()> afterEachFrame;
+
+    // Points the app at another API server, such as a proxy in front of this one.
+    void useApiRoot(const std::string& root);
+
+    // The journey's data: the server's under "server", the app's under "app". A folder of its own,
+    // removed at the end, unless PELMORA_JOURNEY_FOLDER names one to use and keep: a journey run
+    // in a child process works on data that outlives it.
+    std::filesystem::path folder;
     std::unique_ptr<server::Server> server;
 
 private:
+    bool frame();
+
     std::vector<std::string> smsCodes_;
     int failures_ = 0;
     std::unique_ptr<app::App> app_;

@@ -9,41 +9,11 @@
 #include <string>
 
 #include "journey.h"
-#include "platform/engine/screen.h"
-#include "platform/ui/icon.h"
-#include "platform/ui/navigator.h"
-#include "widgets/global_context.h"
 
 namespace pelmora::journeys {
 namespace {
 
-long setting(const char* name, long fallback) {
-    const char* text = std::getenv(name);
-    return text ? std::strtol(text, nullptr, 10) : fallback;
-}
-
-bool nothingOverTheMainScreen() {
-    auto* navigator = widgets::GlobalContext::appNavigator();
-    return navigator && !navigator->canPop();
-}
-
-class RandomUse : public Journey {
-protected:
-    // Back presses until the main screen shows with nothing over it; a press that finds the phone on
-    // its side does nothing, so the phone is turned upright first.
-    bool backToMainScreen() {
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            if (nothingOverTheMainScreen() && shows(ui::find::icon("account_circle")))
-                return true;
-            if (engine::Screen::orientation() != engine::ScreenOrientation::Portrait &&
-                engine::Screen::requestedOrientation() == engine::ScreenOrientation::AutoRotation)
-                turn();
-            back();
-            seconds(0.3);
-        }
-        return false;
-    }
-};
+using RandomUse = Journey;
 
 TEST_F(RandomUse, RandomTouchesKeysAndTurnsBreakNothingAndTheMainScreenComesBack) {
     const long events = setting("PELMORA_RANDOM_EVENTS", 300);
