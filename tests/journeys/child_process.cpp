@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
+#include <signal.h> // NOLINT(modernize-deprecated-headers): POSIX declares kill() here
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,8 +15,6 @@
 #include <sstream>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace pelmora::journeys {
 namespace {
 
@@ -27,6 +25,7 @@ constexpr const char* kStepVariable = "PELMORA_JOURNEY_STEPS";
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
     std::vector<char*> result;
+    result.reserve(texts.size() + 1);
     for (auto& text : texts)
         result.push_back(text.data());
     result.push_back(nullptr);
@@ -55,6 +54,7 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments, const Environment
         variables[name] = value;
     variables[kStepVariable] = std::to_string(kStepDescriptor);
     std::vector<std::string> entries;
+    entries.reserve(variables.size());
     for (const auto& [name, value] : variables)
         entries.push_back(name + "=" + value);
 
