@@ -6,6 +6,7 @@
 
 #include "core/util/config.h"
 #include "platform/engine/frame_loop.h"
+#include "platform/engine/frame_time.h"
 #include "platform/engine/render/renderers.h"
 #include "platform/ui/text.h"
 #include "scene/ar_manager.h"
@@ -18,9 +19,20 @@ const server::Keys keys{.privateKey = "K0123456789abcdefghijklmnopqrstu",
                         .deviceCode = "D0123456789ABCDEFGHIJKLMNOPQRSTU"};
 std::mutex smsMutex;
 
+// While the test merely waits, the stepped clock moves on by a few frame intervals at once: the
+// engine takes a long frame as a phone's busy moment, and the interface's animations still pass
+// through their middle.
+constexpr Duration kWaitStep = std::chrono::milliseconds(50);
+
+Duration frameInterval() {
+    return std::chrono::duration_cast<Duration>(Seconds(engine::Time::frameInterval()));
+}
+
 } // namespace
 
-Journey::Journey() {
+Journey::Journey(Pace pace) {
+    if (pace == Pace::SteppedClock)
+        clock_ = std::make_unique<ManualClock>();
     server = std::make_unique<server::Server>(server::ServerOptions{
         .data = folder / "server",
         .catalogue = PELMORA_CATALOGUE_FOLDER,
@@ -44,9 +56,10 @@ Journey::~Journey() {
     server->stop();
 }
 
-void Journey::start(ui::Size window) {
+void Journey::start(ui::Size window, double pixelRatio) {
     app_ = std::make_unique<app::App>(app::Options{.width = static_cast<int>(window.width),
                                                    .height = static_cast<int>(window.height),
+                                                   .pixelRatio = pixelRatio,
                                                    .dataFolder = folder / "app"});
     frames(2);
 }
@@ -55,12 +68,28 @@ void Journey::quit() {
     app_.reset();
 }
 
+bool Journey::frame(Duration step) {
+    if (clock_)
+        clock_->advance(step);
+    return app_->shell().frame();
+}
+
 void Journey::frames(int count) {
     for (int i = 0; i < count; ++i)
-        ASSERT_TRUE(app_->shell().frame()) << "the app ended";
+        ASSERT_TRUE(frame(frameInterval())) << "the app ended";
 }
 
 void Journey::seconds(double seconds) {
+    if (clock_) {
+        const Duration length = std::chrono::duration_cast<Duration>(Seconds(seconds));
+        for (Duration passed{0}; passed < length;) {
+            const Duration step = std::min(kWaitStep, length - passed);
+            passed += step;
+            if (!frame(step))
+                return;
+        }
+        return;
+    }
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until && app_->shell().frame()) {
     }
@@ -74,7 +103,7 @@ bool Journey::waitFor(const std::function<bool()>& condition, double seconds, co
             screenshot("failed" + std::to_string(++failures_));
             return false;
         }
-        if (!app_->shell().frame()) {
+        if (!frame(frameInterval())) {
             ADD_FAILURE() << "the app ended while waiting: " << what;
             return false;
         }

@@ -2,8 +2,13 @@
 // phone from a fixed seed, over the whole app. Nothing may break, and the main screen must always
 // be reached again by the back button and closing what is open.
 //
-// PELMORA_RANDOM_EVENTS sets how many events (300 by default) and PELMORA_RANDOM_SEED the first
-// seed; a long run is `PELMORA_RANDOM_EVENTS=100000 build/tests/journey_tests --gtest_filter='*Random*'`.
+// PELMORA_RANDOM_EVENTS sets how many events (300 by default) and PELMORA_RANDOM_SEED the seed; the
+// long run over many seeds at once under the sanitizers is tests/journeys/run-random.
+//
+// The clock is stepped, so that the run goes as fast as the frames can be drawn, and the phone's
+// screen has half a pixel to the interface's unit: the same layout and touches for a quarter of
+// the software renderer's work.
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -29,10 +34,14 @@ bool nothingOverTheMainScreen() {
 
 class RandomUse : public Journey {
 protected:
+    RandomUse() : Journey(Pace::SteppedClock) {}
+
     // Back presses until the main screen shows with nothing over it; a press that finds the phone on
-    // its side does nothing, so the phone is turned upright first.
+    // its side does nothing, so the phone is turned upright first. What stands in the way may wait
+    // for the server or a load, which take real time however fast the clock is stepped.
     bool backToMainScreen() {
-        for (int attempt = 0; attempt < 40; ++attempt) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int attempt = 0; attempt < 40 || std::chrono::steady_clock::now() < until; ++attempt) {
             if (nothingOverTheMainScreen() && shows(ui::find::icon("account_circle")))
                 return true;
             if (engine::Screen::orientation() != engine::ScreenOrientation::Portrait &&
@@ -49,7 +58,7 @@ TEST_F(RandomUse, RandomTouchesKeysAndTurnsBreakNothingAndTheMainScreenComesBack
     const long events = setting("PELMORA_RANDOM_EVENTS", 300);
     const auto seed = static_cast<std::uint32_t>(setting("PELMORA_RANDOM_SEED", 20270102));
     std::mt19937 random(seed);
-    start();
+    start({390 * 0.5, 844 * 0.5}, 0.5);
     ASSERT_TRUE(waitFor([&] { return avatarShown(); }, 60, "the avatar showing"));
     const std::string texts[] = {"a", "13800138000", "密码", "\n", " ", "😀", std::string(300, 'x')};
     for (long event = 0; event < events; ++event) {
