@@ -22,7 +22,7 @@ std::mutex smsMutex;
 // While the test merely waits, the stepped clock moves on by a few frame intervals at once: the
 // engine takes a long frame as a phone's busy moment, and the interface's animations still pass
 // through their middle.
-constexpr Duration kWaitStep = std::chrono::milliseconds(50);
+constexpr Duration kWaitStep = std::chrono::milliseconds(125);
 
 Duration frameInterval() {
     return std::chrono::duration_cast<Duration>(Seconds(engine::Time::frameInterval()));
@@ -147,11 +147,10 @@ void Journey::tap(const ui::Finder& finder) {
         tapAt(last->center());
 }
 
-void Journey::drag(ui::Offset from, ui::Offset by) {
+void Journey::drag(ui::Offset from, ui::Offset by, int steps) {
     auto& shell = app_->shell();
     shell.touch(from, true);
     frames(1);
-    constexpr int steps = 12;
     for (int i = 1; i <= steps; ++i) {
         shell.touchMove({from.x + by.x * i / steps, from.y + by.y * i / steps});
         frames(1);

@@ -52,7 +52,8 @@ protected:
     // Waits for the widget, then touches its centre, and lets the interface answer.
     void tap(const ui::Finder& finder);
     void tapAt(ui::Offset point);
-    void drag(ui::Offset from, ui::Offset by);
+    // A press, so many moves a frame apart, and the release.
+    void drag(ui::Offset from, ui::Offset by, int steps = 12);
     void type(const std::string& text);
     // Deletes as many characters before the cursor.
     void erase(int count);

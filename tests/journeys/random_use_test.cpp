@@ -70,7 +70,9 @@ TEST_F(RandomUse, RandomTouchesKeysAndTurnsBreakNothingAndTheMainScreenComesBack
             tapAt({x(random), y(random)});
             break;
         case 55 ... 69:
-            drag({x(random), y(random)}, {x(random) - width / 2, y(random) - height / 2});
+            // Slow and quick: a few moves over the distance make a fling.
+            drag({x(random), y(random)}, {x(random) - width / 2, y(random) - height / 2},
+                 std::uniform_int_distribution<int>(2, 8)(random));
             break;
         case 70 ... 79:
             type(texts[std::uniform_int_distribution<std::size_t>(0, std::size(texts) - 1)(random)]);
