@@ -10,6 +10,12 @@
 
 namespace pelmora::facetrack {
 
+const std::span<const std::array<float, 3>> QuorvelFaceMesh::Vertices = quorvel::faceMeshVertices();
+const std::span<const std::array<float, 2>> QuorvelFaceMesh::UVs = quorvel::faceMeshUvs();
+// The triangles' three indices lie next to each other, one triangle after the other.
+const std::span<const int> QuorvelFaceMesh::Triangles{quorvel::faceMeshTriangles().front().data(),
+                                                      quorvel::faceMeshTriangles().size() * 3};
+
 using engine::Vector2;
 using engine::Vector3;
 
@@ -72,15 +78,15 @@ bool QuorvelMeshRetargeter::initialize() {
         meshRenderer_ = getComponent<engine::MeshRenderer>();
     mesh_ = engine::Mesh::create();
     mesh_->name = "Face mesh";
-    for (const auto& vertex : quorvel::faceMeshVertices())
+    for (const auto& vertex : QuorvelFaceMesh::Vertices)
         mesh_->vertices.push_back({vertex[0], vertex[1], vertex[2]});
-    for (const auto& uv : quorvel::faceMeshUvs())
+    for (const auto& uv : QuorvelFaceMesh::UVs)
         mesh_->uv.push_back({uv[0], uv[1]});
     auto& triangles = mesh_->subMeshes.emplace_back();
-    // The table winds its triangles for a right-handed space; the engine's front faces wind the other
-    // way round.
-    for (const auto& triangle : quorvel::faceMeshTriangles())
-        for (const int index : {triangle[0], triangle[2], triangle[1]})
+    // The engine's front faces wind the other way round from the table's.
+    const auto& table = QuorvelFaceMesh::Triangles;
+    for (std::size_t first = 0; first + 2 < table.size(); first += 3)
+        for (const int index : {table[first], table[first + 2], table[first + 1]})
             triangles.push_back(static_cast<std::uint32_t>(index));
     mesh_->markChanged();
     if (meshFilter_)

@@ -5,7 +5,9 @@
 // returnVertices; a pose without the array counts as no pose. Main thread only.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "facetrack/retargeter_base.h"
@@ -35,6 +37,14 @@ protected:
 private:
     std::vector<engine::Ref<engine::GameObject>> landmarkSpheres_;
     int numLandmarks_ = 0;
+};
+
+// The tracker model's canonical face mesh, which the mesh view starts from: one texture coordinate
+// per vertex, and three vertex indices a triangle, wound for a right-handed space.
+struct QuorvelFaceMesh {
+    static const std::span<const std::array<float, 3>> Vertices;
+    static const std::span<const std::array<float, 2>> UVs;
+    static const std::span<const int> Triangles;
 };
 
 class QuorvelMeshRetargeter : public QuorvelRetargeterBase {

@@ -59,10 +59,15 @@ QuorvelDriver::~QuorvelDriver() {
 }
 
 void QuorvelDriver::closeQuietly() noexcept {
+    // Each close on its own, so that a session that fails to close still lets the context go.
+    // checkStatus has written the line of a failure; the driver goes away all the same.
     try {
-        QuorvelDriver::close();
+        closeQuorvelSession();
     } catch (const std::exception&) {
-        // checkStatus has written the line; the driver goes away all the same.
+    }
+    try {
+        closeQuorvelContext();
+    } catch (const std::exception&) {
     }
     session_ = nullptr;
     context_ = nullptr;

@@ -43,6 +43,7 @@ public:
     std::optional<std::string> recipe;
     bool fixHeadPosition = false;
     bool rotateHead180 = false;
+    // "Set 0.0 ~ 1.0 to blend with existing animations. Useful to ease in and ease out."
     float blend = 1;
     int cameraAdditionalRotationPortrait = 0;
     int cameraAdditionalRotationLandscape = 0;

@@ -28,6 +28,7 @@ bool controllerIsOpen(engine::Ref<QuorvelController>& controller);
 class QuorvelRetargeterBase : public engine::Component {
 public:
     // Followed by index unless below 0; the orchestrator sets it to -1 and hands out face ids.
+    // Marked for scenes as "Not used any more. Please Try to use QuorvelOrchestrator from now on".
     int faceIndex = 0;
     int faceId = 0;
     engine::Ref<QuorvelController> quorvelController;

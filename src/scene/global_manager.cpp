@@ -6,6 +6,7 @@
 #include "platform/base/device_profile.h"
 #include "platform/base/log.h"
 #include "platform/engine/application.h"
+#include "platform/engine/frame_time.h"
 #include "platform/engine/screen.h"
 #include "scene/ar_manager.h"
 
@@ -40,6 +41,8 @@ void TextLabel::setText(std::string text) {
 }
 
 void GlobalManager::start() {
+    // The platform's own pace.
+    engine::Time::setTargetFrameRate(-1);
     ReloadPreview();
     startCoroutine(PermissionManager::Instance().CheckPermission(false));
 }

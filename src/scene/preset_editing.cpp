@@ -161,7 +161,7 @@ void ARManager::pickItem(const Ref<core::Asset>& picked) {
     if (!catalogueSlot->type || !catalogueSlot->subType)
         throw std::invalid_argument(fmt::format("the slot of item {} has no kind", asset->id));
     const std::string key = nameOf(catalogueSlot->type) + "_" + nameOf(catalogueSlot->subType);
-    log::error(key);
+    log::debugError(key);
     UserAsset& root = rootAsset();
     if (!root.assetSlots.contains(key))
         root.assetSlots[key] = std::make_shared<core::UserAssetSlot>(*catalogueSlot);

@@ -26,4 +26,10 @@ double TextUtils::CalculateTextWidth(const std::string& text, const ui::TextStyl
     return CalculateTextSize(text, textStyle, textWidth, maxLines).width;
 }
 
+ui::TextStyle TextUtils::defaultHeight(const ui::TextStyle& style) {
+    ui::TextStyle lineHeight;
+    lineHeight.height = 1;
+    return style.merge(lineHeight);
+}
+
 } // namespace pelmora::widgets

@@ -18,6 +18,8 @@ struct TextUtils {
                                       double textWidth, std::optional<int> maxLines = std::nullopt);
     static double CalculateTextWidth(const std::string& text, const ui::TextStyle& textStyle,
                                      double textWidth, std::optional<int> maxLines = std::nullopt);
+    // The style with a line height of 1.
+    static ui::TextStyle defaultHeight(const ui::TextStyle& style);
 };
 
 } // namespace pelmora::widgets

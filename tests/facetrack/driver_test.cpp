@@ -166,13 +166,19 @@ TEST_F(DriverTest, ClosingTheDriverClosesSessionThenContext) {
               (std::vector<std::string>{"quorvel_close_session", "quorvel_close_context"}));
 }
 
+// A session that fails to close still lets the context close, so the model is not left loaded.
 TEST_F(DriverTest, AFailingCloseStillEndsTheDriver) {
     auto other = std::make_unique<ScriptedDriver>(testing::oneFrontCamera());
     other->openQuorvelContext();
+    other->selectCamera(0);
+    other->startCamera();
+    tracker->statuses["quorvel_close_session"] = 5;
     tracker->statuses["quorvel_close_context"] = 1000;
     log::Capture capture;
     other.reset();
+    EXPECT_TRUE(capture.contains("Error: CloseSession: INVALID_SESSION"));
     EXPECT_TRUE(capture.contains("Error: CloseContext: UNKNOWN_ERROR"));
+    EXPECT_EQ(tracker->count("quorvel_close_context"), 1);
 }
 
 TEST(RigidPose, TakesPositionFromTheLastColumnAndTurnsByTheOthers) {

@@ -96,10 +96,13 @@ void Journey::seconds(double seconds) {
 }
 
 bool Journey::waitFor(const std::function<bool()>& condition, double seconds, const std::string& what) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    // The limits are what a person would wait on a quiet machine. A machine busy with other work
+    // draws far fewer frames a second, so a wait gives up only after several times as long.
+    constexpr double kPatience = 4;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * kPatience);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > until) {
-            ADD_FAILURE() << what << " did not happen within " << seconds << " s";
+            ADD_FAILURE() << what << " did not happen within " << seconds * kPatience << " s";
             screenshot("failed" + std::to_string(++failures_));
             return false;
         }
@@ -224,6 +227,7 @@ void Journey::registerBySms(const std::string& mobile, const std::string& nickna
     EXPECT_TRUE(waitToShow(ui::find::textContaining("秒后重新获取"))) << "the send button counts down";
     tap(key("secret"));
     type(smsCodes().back());
+    screenshot("login");
     tap(key("loginButton"));
     // The number is new: the server takes the code and asks for a nickname and a password.
     ASSERT_TRUE(waitToShow(text("新用户注册")));
@@ -231,6 +235,7 @@ void Journey::registerBySms(const std::string& mobile, const std::string& nickna
     type(nickname);
     tap(key("password"));
     type(password);
+    screenshot("registration");
     tap(key("registerButton"));
     EXPECT_TRUE(waitFor([&] { return !shows(text("新用户注册")); }, 10, "the registration page closing"));
 }

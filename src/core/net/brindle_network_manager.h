@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "core/net/http_manager.h"
 #include "core/util/mono_singleton.h"
 #include "platform/net/web_request.h"
 
@@ -26,10 +27,25 @@ public:
 
     net::Request initRequest(const std::string& url, net::Method method) const;
     net::Request POST(const std::string& uri, const std::string& jsonText) const;
+    net::Request POST(const std::string& uri) const { return HttpManager::POST(uri); }
+    net::Request POST(const std::string& uri, const std::vector<MultipartField>& fields,
+                      const std::string& filename, const std::string& fileType) const {
+        return HttpManager::POST(uri, fields, filename, fileType);
+    }
     net::Request GET(const std::string& uri, const std::string& jsonObjectText) const;
 
     // Throws std::invalid_argument, before anything is sent, for a request the web client refuses.
     void resume(net::Request request, Result actionResult);
+
+    // The same jar, reachability and picture download as HttpManager's.
+    static void updateCookie(const std::string& newCookie) { HttpManager::updateCookie(newCookie); }
+    static std::string getCookie() { return HttpManager::getCookie(); }
+    static std::string getCookie(const std::string& key) { return HttpManager::getCookie(key); }
+    static void clearCookie() { HttpManager::clearCookie(); }
+    static bool isNetWorkError() { return HttpManager::isNetWorkError(); }
+    static Promise<std::shared_ptr<engine::Texture2D>> DownloadImage(const std::string& url) {
+        return HttpManager::DownloadImage(url);
+    }
 
 private:
     struct Sending;

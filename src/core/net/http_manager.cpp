@@ -4,6 +4,8 @@
 
 #include "core/net/crypto_utils.h"
 #include "core/store/store_provider.h"
+#include "core/util/json_helper.h"
+#include "platform/base/device_profile.h"
 #include "platform/base/json.h"
 #include "platform/base/ordered_map.h"
 #include "platform/base/preferences.h"
@@ -131,7 +133,7 @@ net::Request HttpManager::GET(const std::string& uri, const std::string& jsonObj
     std::string query;
     Json parameters;
     try {
-        parameters = parseJsonText(jsonObjectText);
+        parameters = JsonHelper::ToDictionary(Json(jsonObjectText));
     } catch (const JsonError&) {
     }
     if (parameters.is_object()) {
@@ -251,6 +253,10 @@ std::string HttpManager::getCookie(const std::string& key) {
 void HttpManager::clearCookie() {
     Preferences::shared().setString(COOKIE, "");
     Preferences::shared().save();
+}
+
+bool HttpManager::isNetWorkError() {
+    return !DeviceProfile::current().internetReachable;
 }
 
 void HttpManager::setUnauthorizedHandler(std::function<void()> handler) {

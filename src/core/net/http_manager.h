@@ -57,7 +57,8 @@ struct HttpManager {
     static net::Request POST(const std::string& uri, const std::string& jsonText);
     static net::Request POST(const std::string& uri, const std::vector<MultipartField>& fields,
                              const std::string& filename, const std::string& fileType);
-    // A GET with the query from a JSON object's text; its names and values are escaped.
+    // A GET with the query from a JSON object's text (no query for any other text); its names and
+    // values are escaped.
     static net::Request GET(const std::string& uri, const std::string& jsonObjectText);
 
     static Promise<std::string> resume(net::Request request);
@@ -74,6 +75,9 @@ struct HttpManager {
     static std::string getCookie();
     static std::string getCookie(const std::string& key);
     static void clearCookie();
+
+    // Whether the device reports the internet as out of reach.
+    static bool isNetWorkError();
 
     // What a 401 reply does before it rejects: dispatching LogoutAction to the app's store, unless
     // this replaces it; an empty handler puts the logout back.

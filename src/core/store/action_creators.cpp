@@ -218,7 +218,7 @@ AppThunk Actions::LoadPhoneCodes() const {
     }};
 }
 
-AppThunk Actions::register_(UserParameter userParameter) const {
+AppThunk Actions::Register(UserParameter userParameter) const {
     return {[services = services_, userParameter](const AppDispatcher& dispatch, const auto&) mutable {
         const Request request{services, "注册中"};
         return request.run<UserResponse>([&] { return request.server().Register(userParameter); },

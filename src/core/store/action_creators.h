@@ -25,7 +25,7 @@ public:
     AppThunk loginByPwd(LoginParameter loginParameter) const;
     AppThunk SendVerifyCode(LoginParameter verifyCodeParameter) const;
     AppThunk LoadPhoneCodes() const;
-    AppThunk register_(UserParameter userParameter) const;
+    AppThunk Register(UserParameter userParameter) const;
     AppThunk PresetUpdate(PresetParameter parameter) const;
     AppThunk FetchPresets(PresetsParameter parameters) const;
     AppThunk DeletePreset(PresetParameter parameter) const;

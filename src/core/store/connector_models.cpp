@@ -203,8 +203,8 @@ RegisterActionModel registerActionModel(const AppDispatcher& dispatch, const Act
     model.mainRouterPop = pop(dispatch);
     model.pushToLogin = login(dispatch, false);
     model.startRegister = [dispatch] { dispatch(StartLoginByMobileAction{}); };
-    model.register_ = [dispatch, actions](UserParameter parameters) {
-        return dispatch(actions.register_(std::move(parameters)));
+    model.Register = [dispatch, actions](UserParameter parameters) {
+        return dispatch(actions.Register(std::move(parameters)));
     };
     return model;
 }

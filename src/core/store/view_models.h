@@ -126,7 +126,7 @@ struct LumoketTabBarActionModel : BaseActionModel {};
 
 struct RegisterActionModel : BaseActionModel {
     std::function<void()> startRegister;
-    std::function<Promise<void>(UserParameter)> register_;
+    std::function<Promise<void>(UserParameter)> Register;
 };
 
 struct SettingScreenActionModel : BaseActionModel {

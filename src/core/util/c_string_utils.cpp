@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <regex>
 
 #include "platform/base/log.h"
 #include "platform/base/text.h"
@@ -78,13 +79,13 @@ std::string CStringUtils::genAvatarName(std::string_view name) {
 }
 
 bool CStringUtils::IsLetterOrNumber(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), isAsciiLetterOrDigit);
+    static const std::regex pattern(LetterOrNumberRegex);
+    return std::regex_match(text.begin(), text.end(), pattern);
 }
 
 bool CStringUtils::IsLowercaseLetterOrNumber(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char each) {
-        return (each >= 'a' && each <= 'z') || (each >= '0' && each <= '9');
-    });
+    static const std::regex pattern(LowercaseLetterOrNumberRegex);
+    return std::regex_match(text.begin(), text.end(), pattern);
 }
 
 std::int64_t CStringUtils::hexToLong(std::string_view number, std::int64_t defaultValue) {

@@ -37,6 +37,8 @@ struct DeviceProfile {
     std::string deviceIdentifier; // made once and kept in the data folder by the app
     // The display's turn in quarter turns (0 … 3), as the host's window orientation gives it.
     int displayRotation = 0;
+    // Whether the device reports a way to the internet.
+    bool internetReachable = true;
 
     bool isEditor() const { return platform == Platform::Editor; }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/base/ordered_map.h"
@@ -193,6 +194,12 @@ void read(const Json& in, T& value) {
                     value = static_cast<T>(number);
                     return;
                 }
+                // A whole number that does not fit is refused, not wrapped.
+                const bool fits = in.is_number_unsigned() ? std::cmp_less_equal(in.get<std::uint64_t>(),
+                                                                                std::numeric_limits<T>::max())
+                                                          : std::in_range<T>(in.get<std::int64_t>());
+                if (!fits)
+                    throw JsonError("expected a number in range");
             }
             value = in.get<T>();
         } else if constexpr (std::is_same_v<T, std::string>) {

@@ -28,7 +28,7 @@ constexpr int kPageSize = 9999;
 void AlbumScreen::State::initState() {
     selectMode_ = false;
     selectItems_.clear();
-    loadVideos();
+    LoadVideos();
     if (widget().blurBehind) {
         enterSecondaryPage();
     } else if (auto* scene = secondaryPageScene()) {
@@ -41,7 +41,7 @@ void AlbumScreen::State::dispose() {
     leaveSecondaryPage();
 }
 
-void AlbumScreen::State::loadVideos() {
+void AlbumScreen::State::LoadVideos() {
     if (const auto& load = widget().actionModel.loadVideos)
         load(kFirstPage, kPageSize);
 }
@@ -53,7 +53,7 @@ void AlbumScreen::State::deleteSelected() {
         selectMode_ = false;
         selectItems_.clear();
     });
-    loadVideos();
+    LoadVideos();
 }
 
 ui::Widget AlbumScreen::State::build(ui::BuildContext& context) {

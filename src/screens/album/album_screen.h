@@ -31,7 +31,7 @@ struct AlbumScreen {
         ui::Widget buildContent(ui::BuildContext& context);
         ui::Widget buildTile(const core::VideoLite& video, double side);
         ui::Widget buildDeleteBar();
-        void loadVideos();
+        void LoadVideos();
         void deleteSelected();
 
         bool selectMode_ = false;

@@ -3,6 +3,7 @@
 #include "core/store/store_provider.h"
 #include "core/util/config.h"
 #include "platform/base/log.h"
+#include "platform/engine/screen.h"
 #include "platform/ui/box.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/picture.h"
@@ -40,13 +41,17 @@ ui::Widget applicationWidget(std::shared_ptr<const AppRoutes> routes) {
 } // namespace
 
 ui::Widget makeAppRoot(AppRootOptions options) {
+    auto routes = options.routes ? options.routes : startRoutes();
+    ui::Widget root = ui::StoreProvider<core::AppState, core::Action>{.store = &core::StoreProvider::store(),
+                                                                      .child = applicationWidget(routes)};
+    // The main screen turns with the device; the pages that must stay upright lock it themselves.
+    engine::Screen::setFullScreen(true);
+    engine::Screen::setOrientation(engine::ScreenOrientation::AutoRotation);
     // The debug log is on except in a production build.
     log::setDebugEnabled(true);
     if (core::Config::EnvType == core::Config::EnvName(core::Env::Prd))
         log::setDebugEnabled(false);
-    auto routes = options.routes ? options.routes : startRoutes();
-    return ui::StoreProvider<core::AppState, core::Action>{.store = &core::StoreProvider::store(),
-                                                           .child = applicationWidget(routes)};
+    return root;
 }
 
 const std::vector<std::string>& appFontFamilies() {

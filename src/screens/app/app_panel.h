@@ -17,8 +17,9 @@ struct AppRootOptions {
     std::shared_ptr<const AppRoutes> routes;
 };
 
-// Reads the app's store (making it on first access) and returns the root widget. Switches the
-// debug log off in a production build.
+// Reads the app's store (making it on first access) and returns the root widget. Puts the screen
+// in full-screen mode, lets it follow the device, and switches the debug log off in a production
+// build.
 ui::Widget makeAppRoot(AppRootOptions options = {});
 
 // The font families the interface names, each resolved to an installed font by the text layer.

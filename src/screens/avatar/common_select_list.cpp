@@ -56,7 +56,7 @@ ui::Widget CommonSelectList::State::build(ui::BuildContext& context) {
     }
     if (model.needRefresh) {
         page_ = 1;
-        loadMore();
+        LoadMore();
     }
     const bool upright = screenIsUpright(context);
     const int items = static_cast<int>(model.selectListItems.size());
@@ -71,7 +71,7 @@ ui::Widget CommonSelectList::State::build(ui::BuildContext& context) {
     };
 }
 
-bool CommonSelectList::State::loadMore() {
+bool CommonSelectList::State::LoadMore() {
     if (!canLoad())
         return false;
     const core::CommonSelectViewModel& model = widget().viewModel;
@@ -116,7 +116,7 @@ void CommonSelectList::State::onScroll() {
     if (page_ * pageSize >= widget().viewModel.totalSize || !canLoad())
         return;
     ++page_;
-    loadMore();
+    LoadMore();
 }
 
 ui::Widget CommonSelectList::State::buildTile(ui::BuildContext&, int index) const {

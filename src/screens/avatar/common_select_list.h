@@ -37,7 +37,7 @@ struct CommonSelectList {
 
     private:
         // Asks for page_ unless a request is on its way or the tries are used up; false then.
-        bool loadMore();
+        bool LoadMore();
         bool canLoad() const { return !isShowLoading_ && currentRequestTimes_ < maxRequestsWithoutPage; }
         void onScroll();
         ui::Widget buildTile(ui::BuildContext& context, int index) const;

@@ -37,11 +37,11 @@ std::string oneCharacterALine(const std::string& title) {
 
 void LumoketTabBar::State::initState() {
     tabs_.clear();
-    pages_.clear();
+    controllers_.clear();
     const core::LumoketTabBarViewModel& model = widget().viewModel;
     const auto add = [this](const char* title, ui::Widget page) {
         tabs_.push_back({.size = 24, .index = static_cast<int>(tabs_.size()), .title = title});
-        pages_.push_back(std::move(page));
+        controllers_.push_back(std::move(page));
     };
     add("人物", CommonSelectListConnector{.tabType = core::TabCharacter});
     add("背景", CommonSelectListConnector{.tabType = core::TabScene});
@@ -101,8 +101,8 @@ ui::Widget LumoketTabBar::State::buildContentView() const {
     // The page view builds its neighbours ahead; a page stands empty until it is first shown, so
     // that its list asks the server for nothing before then.
     std::vector<ui::Widget> pages;
-    for (std::size_t i = 0; i < pages_.size(); ++i)
-        pages.push_back(shown_.contains(static_cast<int>(i)) ? pages_[i] : ui::Widget(ui::SizedBox{}));
+    for (std::size_t i = 0; i < controllers_.size(); ++i)
+        pages.push_back(shown_.contains(static_cast<int>(i)) ? controllers_[i] : ui::Widget(ui::SizedBox{}));
     return ui::Container{
         .color = theme::CColors::Transparent,
         .child =

@@ -35,7 +35,7 @@ struct LumoketTabBar {
         ui::Widget buildItem(const LumoketTabBarItem& tab, bool upright);
 
         std::vector<LumoketTabBarItem> tabs_;
-        std::vector<ui::Widget> pages_;
+        std::vector<ui::Widget> controllers_;
         std::shared_ptr<ui::PageController> pageController_;
         int selectedIndex_ = 0;
         std::set<int> shown_; // the pages shown so far

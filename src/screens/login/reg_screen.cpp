@@ -39,8 +39,8 @@ void RegScreen::State::registerUser() {
     parameters.code = login.code;
     parameters.username = text::trim(username_);
     parameters.password = text::trim(password_);
-    if (actions.register_)
-        actions.register_(std::move(parameters));
+    if (actions.Register)
+        actions.Register(std::move(parameters));
 }
 
 ui::Widget RegScreen::State::build(ui::BuildContext&) {

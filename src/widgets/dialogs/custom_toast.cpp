@@ -71,7 +71,7 @@ void CustomToastView::createView(const CustomToastItem& item) {
 }
 
 void CustomToastView::dismiss() {
-    log::debug("dismiss");
+    log::debugError("dismiss");
     auto& state = toast();
     if (!state.visible)
         return;

@@ -122,7 +122,8 @@ Promise<ui::Picture> CachedNetworkImageProvider::load() const {
     });
     result.catch_([key](const std::exception_ptr& failure) {
         memory().loading.erase(key);
-        log::warning(fmt::format("{}: {}", key.text(), errorMessage(failure)));
+        log::warning(fmt::format("{}\nImage provider: {}\nImage key: {}", errorMessage(failure), key.text(),
+                                 key.text()));
     });
     return result;
 }

@@ -4,8 +4,10 @@
 
 #include <thread>
 
+#include "core/net/brindle_network_manager.h"
 #include "core/storage/png_encoding.h"
 #include "net_fixture.h"
+#include "platform/base/device_profile.h"
 #include "platform/base/preferences.h"
 #include "platform/engine/render/texture.h"
 
@@ -174,6 +176,13 @@ TEST_F(HttpManagerTest, DownloadsAPictureWithoutTheJar) {
     EXPECT_THROW(settled(HttpManager::DownloadImage(root + "/missing")).value(), HttpFailure);
     EXPECT_THROW(settled(HttpManager::DownloadImage("ftp://127.0.0.1/picture")).value(),
                  std::invalid_argument);
+}
+
+TEST_F(HttpManagerTest, ReportsTheDevicesWayToTheInternet) {
+    EXPECT_FALSE(HttpManager::isNetWorkError());
+    ScopedDeviceProfile offline({.internetReachable = false});
+    EXPECT_TRUE(HttpManager::isNetWorkError());
+    EXPECT_TRUE(BrindleNetworkManager::isNetWorkError());
 }
 
 TEST_F(HttpManagerTest, BuildsQueriesAndMultipartBodiesThatCannotBreakOut) {

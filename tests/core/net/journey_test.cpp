@@ -78,7 +78,7 @@ TEST_F(JourneyTest, RegistersLogsInBothWaysAndSavesListsAndDeletesAPreset) {
     user.code = byCode.code;
     user.username = "阿明";
     user.password = "pass-word";
-    run(actions().register_(user));
+    run(actions().Register(user));
     ASSERT_TRUE(state().loginState.isLoggedIn);
     const int userId = state().loginState.currentUserId;
     EXPECT_GT(userId, 0);

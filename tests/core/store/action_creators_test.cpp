@@ -67,7 +67,7 @@ TEST_F(ActionCreatorsTest, EachLoadingBoxIsClosedOnceHoweverTheRequestEnds) {
         {"登录中", [](const Actions& a) { return a.loginByPwd({}); }, nullptr},
         {"发送中", [](const Actions& a) { return a.SendVerifyCode({}); }, nullptr},
         {"加载中", [](const Actions& a) { return a.LoadPhoneCodes(); }, "加载异常"},
-        {"注册中", [](const Actions& a) { return a.register_({}); }, "注册异常，请重试"},
+        {"注册中", [](const Actions& a) { return a.Register({}); }, "注册异常，请重试"},
         {"预设方案保存中", [](const Actions& a) { return a.PresetUpdate({}); }, "调用异常，请重试"},
         {"Loading...", [](const Actions& a) { return a.FetchPresets({}); }, nullptr},
         {"删除中", [](const Actions& a) { return a.DeletePreset({}); }, "删除异常，请重试"},
@@ -155,7 +155,7 @@ TEST_F(ActionCreatorsTest, APasswordLoginAndARegistrationCompleteTheLogin) {
     EXPECT_EQ(navigation->app.pops, 1);
 
     dispatch()(LogoutAction{});
-    start(actions.register_({}));
+    start(actions.Register({}));
     server->reply(aUser);
     EXPECT_EQ(state().loginState.currentUserId, 7);
     EXPECT_EQ(dialogs->toasts, std::vector<std::string>{"注册成功"});

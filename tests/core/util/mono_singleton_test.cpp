@@ -52,7 +52,9 @@ TEST_F(MonoSingletonTest, OfTwoInTheSceneHandsOutTheFirstAndWarns) {
     const auto first = engine::GameObject::create("a")->addComponent<Twice>();
     engine::GameObject::create("b")->addComponent<Twice>();
     EXPECT_EQ(Twice::Instance(), first);
-    EXPECT_TRUE(capture.contains("[Singleton] Twice should never be more than 1 in scene!"));
+    // Development builds warn; others stay silent.
+    EXPECT_EQ(capture.contains("[Singleton] Twice should never be more than 1 in scene!"),
+              mono_singleton_detail::developmentBuild);
     EXPECT_EQ(Twice::Instance(), first);
     EXPECT_EQ(engine::findObjectsOfType<Twice>().size(), 2u);
 }

@@ -8,6 +8,7 @@
 #include "core/util/c_image_utils.h"
 #include "core/util/c_string_utils.h"
 #include "core/util/date_convert.h"
+#include "core/util/json_helper.h"
 #include "core/util/record_utils.h"
 #include "platform/base/app_paths.h"
 #include "platform/base/clock.h"
@@ -181,6 +182,28 @@ TEST(CStringUtils, SmallTexts) {
     EXPECT_FALSE(CStringUtils::isSlug("abcdefabcdefabcdefabcdef"));
     EXPECT_TRUE(CStringUtils::isSlug("abcdefabcdefabcdefabcdeF"));
     EXPECT_TRUE(CStringUtils::isSlug("short"));
+    EXPECT_TRUE(CStringUtils::IsLetterOrNumber("Ab9"));
+    EXPECT_FALSE(CStringUtils::IsLetterOrNumber(""));
+    EXPECT_FALSE(CStringUtils::IsLetterOrNumber("a b"));
+    EXPECT_FALSE(CStringUtils::IsLetterOrNumber("é"));
+    EXPECT_TRUE(CStringUtils::IsLowercaseLetterOrNumber("ab9"));
+    EXPECT_FALSE(CStringUtils::IsLowercaseLetterOrNumber("aB9"));
+}
+
+TEST(JsonHelper, TakesAnyValueAsAMapAndWrapsLists) {
+    EXPECT_EQ(JsonHelper::ToDictionary(Json{{"a", 1}}), (Json{{"a", 1}}));
+    EXPECT_EQ(JsonHelper::ToDictionary(Json(R"({"b":[2]})")), (Json{{"b", {2}}}));
+    EXPECT_EQ(JsonHelper::ToDictionary(Json(5)), Json::object());
+    EXPECT_EQ(JsonHelper::ToDictionary(Json()), Json::object());
+    EXPECT_THROW(JsonHelper::ToDictionary(Json("[1]")), JsonError);
+    EXPECT_THROW(JsonHelper::ToDictionary(Json("not json")), JsonError);
+
+    EXPECT_EQ(JsonHelper::ToJson(std::vector<int>{1, 2}), R"({"Items":[1,2]})");
+    EXPECT_EQ(JsonHelper::ToJson(std::vector<int>{1}, true), "{\n    \"Items\": [\n        1\n    ]\n}");
+    EXPECT_EQ(JsonHelper::FromJson<std::string>(R"({"Items":["x","y"]})"),
+              (std::vector<std::string>{"x", "y"}));
+    EXPECT_TRUE(JsonHelper::FromJson<int>("{}").empty());
+    EXPECT_THROW(JsonHelper::FromJson<int>("[1]"), JsonError);
 }
 
 TEST(CCollectionUtils, MissingAndEmptyAreAlike) {

@@ -74,7 +74,9 @@ TEST(Json, WrongKindsAreErrorsThatNameTheField) {
          {Case{R"({"name":5})", "name"}, Case{R"({"points":[{"x":"a"}]})", "points: x"},
           Case{R"({"picks":{"a":"b"}})", "picks"}, Case{"[1", "not JSON"},
           Case{R"({"_userId":1e400})", "number overflow"}, Case{R"({"_userId":2e98})", "in range"},
-          Case{R"({"_userId":-2147483649.5})", "in range"}, Case{R"({"slot":2147483648.0})", "in range"}}) {
+          Case{R"({"_userId":-2147483649.5})", "in range"}, Case{R"({"slot":2147483648.0})", "in range"},
+          Case{R"({"slot":2147483648})", "in range"}, Case{R"({"slot":-2147483649})", "in range"},
+          Case{R"({"slot":18446744073709551615})", "in range"}}) {
         try {
             fromJsonText<Item>(text);
             ADD_FAILURE() << text << " was read";

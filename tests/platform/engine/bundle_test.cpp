@@ -12,6 +12,7 @@
 #include "platform/engine/component_registry.h"
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/render/camera.h"
+#include "platform/engine/render/picture_decoding.h"
 #include "platform/engine/render/renderers.h"
 #include "platform/engine/scene/objects.h"
 #include "platform/engine/screen.h"
@@ -99,6 +100,16 @@ TEST_F(BundleTest, MakesOnlyRegisteredComponents) {
     EXPECT_TRUE(capture.contains("unknown component type \"Unheard\""));
 }
 
+// The start of a PNG 9000 pixels square, one row of it: a size the engine refuses before decoding.
+const std::vector<std::uint8_t> kHugePngStart = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+    0x52, 0x00, 0x00, 0x23, 0x28, 0x00, 0x00, 0x23, 0x28, 0x08, 0x06, 0x00, 0x00, 0x00, 0x6d,
+    0xd5, 0x72, 0xba, 0x00, 0x00, 0x00, 0x3a, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0xed, 0xc1,
+    0x31, 0x01, 0x00, 0x00, 0x00, 0xc2, 0xa0, 0xf5, 0x4f, 0x6d, 0x0d, 0x0f, 0xa0, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x80, 0x1b, 0x03, 0x8c, 0xa1, 0x00, 0x01, 0x66, 0xb8, 0x82, 0xcd};
+
 TEST_F(BundleTest, HostileBundlesFailWithAClearMessage) {
     struct Case {
         const char* name;
@@ -155,6 +166,12 @@ TEST_F(BundleTest, HostileBundlesFailWithAClearMessage) {
              glb.json["images"] = Json::array({{{"bufferView", view}, {"mimeType", "image/png"}}});
          },
          "an image's buffer view lies outside its buffer"},
+        {"picture too large",
+         [](GlbBuilder& glb) {
+             const int view = glb.addView(kHugePngStart.data(), kHugePngStart.size());
+             glb.json["images"] = Json::array({{{"bufferView", view}, {"mimeType", "image/png"}}});
+         },
+         "the picture is too large"},
         {"absurd count", [](GlbBuilder& glb) { glb.json["accessors"][0]["count"] = 1u << 30; }, "elements"},
         {"morph target of the wrong length",
          [](GlbBuilder& glb) {
@@ -306,6 +323,17 @@ TEST_F(BundleTest, LocalBundlesAndMaterials) {
     EXPECT_THAT(errorMessage(missing.failure()), ::testing::HasSubstr("nowhere.glb"));
     EXPECT_THROW(ContentCatalogue::parse("{\"bundles\": {\"a\": {\"bundle\": 3}}}"), BundleError);
     EXPECT_THROW(ContentCatalogue::parse("not json"), BundleError);
+}
+
+TEST(PictureDecoding, RefusesAPictureOverItsBudgetBeforeDecodingIt) {
+    std::string error;
+    EXPECT_FALSE(detail::decodePicture(testing::kTinyPng, error, 3));
+    EXPECT_EQ(error, "the picture is too large");
+    const auto picture = detail::decodePicture(testing::kTinyPng, error, 4);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->rgba.size(), 16u);
+    EXPECT_FALSE(detail::decodePicture(kHugePngStart, error));
+    EXPECT_EQ(error, "the picture is too large");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/store/store_provider.h"
 #include "platform/base/app_paths.h"
 #include "platform/base/preferences.h"
+#include "platform/engine/screen.h"
 #include "platform/ui/decoration.h"
 #include "platform/ui/hero.h"
 #include "platform/ui/stack.h"
@@ -74,6 +75,15 @@ TEST_F(AppRouterTest, WithoutPagesTheRouterShowsAStartPage) {
     tester.pumpWidget(makeAppRoot());
     tester.pumpAndSettle();
     EXPECT_TRUE(tester.exists(ui::find::text("Zuvio")));
+}
+
+TEST_F(AppRouterTest, TheRootTakesTheWholeScreenAndLetsItFollowTheDevice) {
+    // As a page that locks the screen upright and leaves full-screen mode would leave it.
+    engine::Screen::setFullScreen(false);
+    engine::Screen::setOrientation(engine::ScreenOrientation::Portrait);
+    const ui::Widget root = makeAppRoot();
+    EXPECT_TRUE(engine::Screen::fullScreen());
+    EXPECT_EQ(engine::Screen::requestedOrientation(), engine::ScreenOrientation::AutoRotation);
 }
 
 ui::Widget heroPage(ui::Rect at, std::string text) {

@@ -164,7 +164,7 @@ void AccountTest::makeAccount(ui::WidgetTester& tester, const std::string& mobil
     user.code = smsCode(mobile);
     user.username = username;
     user.password = password;
-    core::StoreProvider::store().dispatch(core::StoreProvider::actions().register_(user));
+    core::StoreProvider::store().dispatch(core::StoreProvider::actions().Register(user));
     answered(tester);
     ASSERT_TRUE(appState().loginState.isLoggedIn);
     dispatch(core::LogoutAction{});

@@ -172,15 +172,18 @@ private:
 };
 
 bool decodeImage(tinygltf::Image* image, const int index, std::string* error, std::string*, int, int,
-                 const unsigned char* bytes, int size, void*) {
+                 const unsigned char* bytes, int size, void* data) {
+    // The pixels decoded so far, over the whole bundle.
+    auto& decoded = *static_cast<std::size_t*>(data);
     std::string problem;
-    const auto picture =
-        detail::decodePicture(std::span(bytes, static_cast<std::size_t>(std::max(size, 0))), problem);
+    const auto picture = detail::decodePicture(std::span(bytes, static_cast<std::size_t>(std::max(size, 0))),
+                                               problem, kMaxPicturePixels - decoded);
     if (!picture) {
         if (error)
             *error += fmt::format("image {} cannot be decoded: {}", index, problem);
         return false;
     }
+    decoded += static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height);
     image->width = picture->width;
     image->height = picture->height;
     image->component = 4;

@@ -1,15 +1,54 @@
 #include "platform/engine/render/picture_decoding.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <algorithm>
 #include <cstring>
 
 namespace pelmora::engine::detail {
 
-std::optional<DecodedPicture> decodePicture(std::span<const std::uint8_t> bytes, std::string& error) {
+namespace {
+
+struct SizeCheck {
+    std::size_t maxPixels = 0;
+    bool refused = false;
+};
+
+// The loader announces the size once it has read the header; a picture too large is refused then,
+// before its pixels take any memory.
+void checkSize(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+    auto& check = *static_cast<SizeCheck*>(data);
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > check.maxPixels) {
+        check.refused = true;
+        // The smallest size, so that whatever the loader still does costs nothing.
+        gdk_pixbuf_loader_set_size(loader, 1, 1);
+    }
+}
+
+} // namespace
+
+std::optional<DecodedPicture> decodePicture(std::span<const std::uint8_t> bytes, std::string& error,
+                                            std::size_t maxPixels) {
+    // Fed in pieces, so that the size is checked before the bulk of the bytes is decoded.
+    constexpr std::size_t kPiece = 16 * 1024;
+    SizeCheck check{.maxPixels = maxPixels};
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(checkSize), &check);
     GError* problem = nullptr;
-    const bool written = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &problem);
-    const bool closed = gdk_pixbuf_loader_close(loader, written ? &problem : nullptr);
+    bool written = true;
+    for (std::size_t at = 0; written && !check.refused && at < bytes.size(); at += kPiece)
+        written =
+            gdk_pixbuf_loader_write(loader, bytes.data() + at, std::min(kPiece, bytes.size() - at), &problem);
+    // The loader holds back the first few kilobytes until it knows the format, so a small picture
+    // may announce its size only when it is closed.
+    const bool closed = gdk_pixbuf_loader_close(loader, written && !check.refused ? &problem : nullptr);
+    if (check.refused) {
+        if (problem)
+            g_error_free(problem);
+        g_object_unref(loader);
+        error = "the picture is too large";
+        return std::nullopt;
+    }
     GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     if (!pixbuf) {
         error = problem ? problem->message : "the bytes are no picture";

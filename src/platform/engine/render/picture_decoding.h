@@ -1,6 +1,7 @@
 // PNG and JPEG bytes to RGBA pixels, top row first; internal to the engine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,8 +18,11 @@ struct DecodedPicture {
 
 inline constexpr int kMaxPictureSide = 8192;
 
-// Null, with the reason in `error`, for bytes that are no picture or one too large.
-std::optional<DecodedPicture> decodePicture(std::span<const std::uint8_t> bytes, std::string& error);
+// Null, with the reason in `error`, for bytes that are no picture, or one with a side over
+// kMaxPictureSide or more than `maxPixels` pixels; the size is known before the pixels are decoded.
+std::optional<DecodedPicture> decodePicture(std::span<const std::uint8_t> bytes, std::string& error,
+                                            std::size_t maxPixels = std::size_t(kMaxPictureSide) *
+                                                                    kMaxPictureSide);
 
 // The pixels with the rows in the opposite order.
 std::vector<std::uint8_t> flipRows(const DecodedPicture& picture);
