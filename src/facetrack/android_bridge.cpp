@@ -37,4 +37,13 @@ std::unique_ptr<media::CameraPlugin> makeCameraPlugin() {
     return std::make_unique<media::CameraPlugin>(std::move(choice));
 }
 
+AppPlugin& AppPlugin::get() {
+    static AppPlugin plugin;
+    return plugin;
+}
+
+std::string AppPlugin::getDeviceID() const {
+    return DeviceProfile::current().deviceIdentifier;
+}
+
 } // namespace pelmora::facetrack::android

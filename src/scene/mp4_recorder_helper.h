@@ -25,6 +25,12 @@ public:
                       int width, int height, int framerate, int sampleRate, int channelCount, int bitrate,
                       double keyframeInterval,
                       media::WhenQueueFull whenQueueFull = media::WhenQueueFull::Drop);
+    // The same without a clock or a path: the recorder makes its own clock, paused at 0 as every
+    // recording clock starts, and writes to a file named for the local time, "Recording_" and
+    // "yyyyMMdd_HHmmss_fff.mp4", in the temporary cache folder.
+    MP4RecorderHelper(int width, int height, int framerate, int sampleRate, int channelCount, int bitrate,
+                      double keyframeInterval,
+                      media::WhenQueueFull whenQueueFull = media::WhenQueueFull::Drop);
 
     media::FrameSize frameSize() const { return writer_->frameSize(); }
     media::RecordingClock& clock() const { return *clock_; }
@@ -48,6 +54,9 @@ public:
     // Blocks until the writer is done after finishing or cancelling; the promise then waits in the
     // main queue. For quitting, and for tests.
     void waitUntilDone() { writer_->waitUntilDone(); }
+
+    // Where the constructor without a path writes; the cache folder is made when missing.
+    static std::filesystem::path timeStampedPath();
 
 private:
     std::shared_ptr<media::RecordingClock> clock_;

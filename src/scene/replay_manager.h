@@ -47,7 +47,9 @@ public:
     static constexpr int kVideoBitRate = 5'909'760;
     static constexpr double kKeyFrameIntervalSeconds = 3;
 
-    // Scene settings.
+    // Scene settings. recordMicrophone is kept with the scene's set-up but read by nothing: every
+    // recording takes the microphone when there is one.
+    bool recordMicrophone = true;
     engine::Ref<PitchShifter> pitchShifter;
     std::vector<engine::Ref<engine::Camera>> cameras;
     std::shared_ptr<core::Dialogs> dialogs;

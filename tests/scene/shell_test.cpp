@@ -2,6 +2,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/device_profile.h"
+#include "platform/base/main_queue.h"
 #include "platform/base/preferences.h"
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/render/overlay.h"
@@ -295,6 +296,55 @@ TEST(VersionManager, AForcedUpdateIsDueOnlyAboveThisBuild) {
     VersionManager::markUpdateNoticeTime();
     EXPECT_FALSE(VersionManager::needNoticeNewVersion());
     EXPECT_FALSE(SplashManager::isExistSplash());
+}
+
+TEST(NetworkStatusManager, ANewValueReachesTheStoreAtOnceOrAfterItsDelay) {
+    ManualClock clock;
+    main_queue::clear();
+    std::vector<std::string> sent;
+    NetworkStatusManager::setDispatch([&sent](const core::Action& action) {
+        if (auto* each = std::get_if<core::NetworkConnectStateAction>(&action))
+            sent.push_back(each->isConnected ? "connected" : "disconnected");
+        else if (auto* each = std::get_if<core::NetworkAvailableStateAction>(&action))
+            sent.push_back(each->isAvailable ? "available" : "unavailable");
+        else if (auto* each = std::get_if<core::DismissNoNetworkBannerAction>(&action))
+            sent.push_back(each->isDismiss ? "dismiss banner" : "keep banner");
+        else
+            sent.push_back("other");
+    });
+    auto after = [&](Duration step) {
+        clock.advance(step);
+        main_queue::runDue();
+        return std::exchange(sent, {});
+    };
+    using Sent = std::vector<std::string>;
+    using std::chrono::milliseconds;
+
+    NetworkStatusManager::setConnected(true);
+    NetworkStatusManager::setConnected(true); // no change, nothing sent
+    EXPECT_EQ(after(Duration::zero()), Sent{"connected"});
+    EXPECT_TRUE(NetworkStatusManager::isConnected());
+
+    NetworkStatusManager::setAvailable(true);
+    NetworkStatusManager::setAvailable(true);
+    EXPECT_TRUE(NetworkStatusManager::isAvailable());
+    EXPECT_EQ(after(NetworkStatusManager::AvailableDelay - milliseconds(1)), Sent{});
+    EXPECT_EQ(after(milliseconds(1)), Sent{"available"});
+    EXPECT_EQ(after(NetworkStatusManager::DismissBannerDelay - NetworkStatusManager::AvailableDelay),
+              Sent{"dismiss banner"});
+
+    // A drop and a return within the delay: both are told, in order, the return last.
+    NetworkStatusManager::setAvailable(false);
+    after(milliseconds(500));
+    NetworkStatusManager::setAvailable(true);
+    EXPECT_EQ(after(NetworkStatusManager::DismissBannerDelay),
+              (Sent{"unavailable", "available", "keep banner", "dismiss banner"}));
+    EXPECT_EQ(main_queue::nextTimer(), Duration::max());
+
+    NetworkStatusManager::setConnected(false);
+    NetworkStatusManager::setAvailable(false);
+    after(NetworkStatusManager::DismissBannerDelay);
+    NetworkStatusManager::setDispatch({});
 }
 
 } // namespace

@@ -13,9 +13,11 @@
 #include "platform/net/web_request.h"
 #include "platform/ui/box.h"
 #include "platform/ui/decoration.h"
+#include "platform/ui/image.h"
 #include "platform/ui/widget_tester.h"
 #include "support/temporary_folder.h"
 #include "widgets/image/cached_network_image.h"
+#include "widgets/image/cover_image.h"
 
 namespace pelmora::widgets {
 namespace {
@@ -61,6 +63,9 @@ protected:
         server.Get("/page.png",
                    count([](auto&, auto& r) { r.set_content("<html>not a picture</html>", "text/html"); }));
         server.Get("/gone.png", count([](auto&, auto& r) { r.status = 404; }));
+        // Covers are asked for as wide as the tester's screen.
+        server.Get(R"(/cover/\w+\.png\.360x0x1\.jpg)",
+                   count([this](auto&, auto& r) { r.set_content(png, "image/png"); }));
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         root = "http://127.0.0.1:" + std::to_string(port);
@@ -179,6 +184,42 @@ TEST_F(CachedImageTest, ThePlaceholderFadesOutAndThePictureFadesIn) {
     tester.pumpWidget(CachedNetworkImage{.src = root + "/red.png", .key = "again"});
     EXPECT_EQ(tester.state<CachedNetworkImage::State>(ui::find::key("again")).phase(),
               CachedImagePhase::completed);
+}
+
+// Only the first three covers show, each a gap to the right of the one before, in grey boxes that
+// the plain cached picture fills once it has come.
+TEST_F(CachedImageTest, CoverImagesOverlapTheFirstThreeCovers) {
+    using namespace std::chrono_literals;
+    ui::WidgetTester tester;
+    tester.pumpWidget(
+        ui::Center{.child = CoverImages{.images = {root + "/cover/a.png", root + "/cover/b.png",
+                                                   root + "/cover/c.png", root + "/cover/d.png"},
+                                        .key = "covers"}});
+    const ui::Rect row = tester.rectOf(ui::find::key("covers"));
+    EXPECT_EQ(row.width(), 48 + 2 * 16);
+    EXPECT_EQ(row.height(), 48);
+    const auto covers = tester.findAll(ui::find::type<PlaceholderImage>());
+    ASSERT_EQ(covers.size(), 3u);
+    for (std::size_t i = 0; i < covers.size(); ++i) {
+        const ui::Rect cover = ui::rectOf(*covers[i]);
+        EXPECT_EQ(cover.left - row.left, 16.0 * double(i));
+        EXPECT_EQ(cover.width(), 48);
+        EXPECT_EQ(cover.height(), 48);
+    }
+
+    auto shown = [&] {
+        int pictures = 0;
+        for (auto* each : tester.findAll(ui::find::type<ui::RawImage>()))
+            pictures += bool(each->widget().as<ui::RawImage>()->picture);
+        return pictures;
+    };
+    EXPECT_EQ(shown(), 0);
+    for (int i = 0; i < 500 && shown() < 3; ++i) {
+        std::this_thread::sleep_for(5ms); // the downloads run on the network thread
+        tester.pump(1ms);
+    }
+    EXPECT_EQ(shown(), 3);
+    EXPECT_EQ(hits, 3);
 }
 
 } // namespace

@@ -146,6 +146,45 @@ TEST_F(RoutesTest, TheSwipeNeedsTheEdgeAndASecondPage) {
     EXPECT_EQ(navigator().history().size(), 3u) << "a push route has no swipe";
 }
 
+// A route keeps the title of the page route below it, through pushes, replacements and removals;
+// a route of another kind below it has no title.
+TEST_F(RoutesTest, ARouteKnowsTheTitleOfTheRouteBelowIt) {
+    auto titled = [](const std::string& title) {
+        return CustomPageRoute::make(
+            {.builder = [title](ui::BuildContext&) { return testing::page(title, ui::Color(0xFFB0BEC5)); },
+             .settings = {.name = "/" + title},
+             .title = title});
+    };
+    auto album = titled("Album");
+    auto preview = titled("Preview");
+    navigator().push(album);
+    navigator().push(preview);
+    tester.pumpAndSettle();
+    EXPECT_EQ(album->previousTitle()->value(), "") << "the first page's title is empty";
+    EXPECT_EQ(preview->previousTitle()->value(), "Album");
+
+    int told = 0;
+    preview->previousTitle()->addListener([&told] { ++told; });
+    navigator().removeRoute(*album);
+    EXPECT_EQ(preview->previousTitle()->value(), "");
+    EXPECT_EQ(told, 1);
+
+    auto settings = titled("Settings");
+    navigator().pushReplacement(settings);
+    tester.pumpAndSettle();
+    EXPECT_EQ(settings->previousTitle()->value(), "") << "the replaced page is no longer below";
+
+    navigator().push(
+        ui::PageRouteBuilder::simple([](ui::BuildContext&) { return testing::page("plain", {}); }));
+    auto about = titled("About");
+    navigator().push(about);
+    tester.pumpAndSettle();
+    EXPECT_EQ(about->previousTitle()->value(), std::nullopt);
+    EXPECT_EQ(about->debugLabel(), "CustomPageRoute($/About)");
+    EXPECT_TRUE(about->popGestureEnabled());
+    EXPECT_FALSE(about->popGestureInProgress());
+}
+
 TEST(RoutesSafeArea, TheStripIsAsWideAsTheSafeAreaOnTheLeadingEdge) {
     ui::WidgetTester tester({.padding = {60, 0, 0, 0}});
     tester.pumpWidget(kitApp());

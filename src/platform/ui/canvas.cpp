@@ -287,7 +287,8 @@ void Canvas::drawShadow(const Rect& r, const BorderRadius& radius, Color color, 
 
 namespace {
 
-void paintPicture(cairo_t* cr, const PictureData& data, const Rect& dst, double opacity, const Color* tint) {
+void paintPicture(cairo_t* cr, const PictureData& data, const Rect& dst, double opacity, const Color* tint,
+                  FilterMode filter) {
     if (dst.isEmpty())
         return;
     cairo_save(cr);
@@ -312,7 +313,8 @@ void paintPicture(cairo_t* cr, const PictureData& data, const Rect& dst, double 
             cairo_translate(cr, dst.left, dst.top);
             cairo_scale(cr, dst.width() / w, dst.height() / h);
             cairo_set_source_surface(cr, data.surface.get(), 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo_pattern_set_filter(cairo_get_source(cr),
+                                     filter == FilterMode::Point ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
             cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
             cairo_paint_with_alpha(cr, tint ? 1.0 : opacity);
         }
@@ -328,14 +330,15 @@ void paintPicture(cairo_t* cr, const PictureData& data, const Rect& dst, double 
 
 } // namespace
 
-void Canvas::drawPicture(const Picture& picture, const Rect& destination, double opacity) {
+void Canvas::drawPicture(const Picture& picture, const Rect& destination, double opacity, FilterMode filter) {
     if (picture.data())
-        paintPicture(impl_.cr, *picture.data(), destination, opacity, nullptr);
+        paintPicture(impl_.cr, *picture.data(), destination, opacity, nullptr, filter);
 }
 
-void Canvas::drawPictureTinted(const Picture& picture, const Rect& destination, Color tint) {
+void Canvas::drawPictureTinted(const Picture& picture, const Rect& destination, Color tint,
+                               FilterMode filter) {
     if (picture.data())
-        paintPicture(impl_.cr, *picture.data(), destination, 1.0, &tint);
+        paintPicture(impl_.cr, *picture.data(), destination, 1.0, &tint, filter);
 }
 
 } // namespace pelmora::ui

@@ -14,6 +14,10 @@
 
 namespace pelmora::ui {
 
+// How a picture drawn larger or smaller than itself is sampled: each pixel as a block, or blended
+// with its neighbours.
+enum class FilterMode { Point, Bilinear };
+
 struct Gradient {
     enum class Kind { Linear, Radial };
     Kind kind = Kind::Linear;
@@ -101,9 +105,11 @@ public:
     void drawPath(const Path& path, const Paint& paint);
     // A soft shadow of a rounded rectangle, spread over `blur` logical pixels.
     void drawShadow(const Rect& r, const BorderRadius& radius, Color color, double blur);
-    void drawPicture(const Picture& picture, const Rect& destination, double opacity = 1.0);
+    void drawPicture(const Picture& picture, const Rect& destination, double opacity = 1.0,
+                     FilterMode filter = FilterMode::Bilinear);
     // The picture tinted: its alpha shaped in one colour.
-    void drawPictureTinted(const Picture& picture, const Rect& destination, Color tint);
+    void drawPictureTinted(const Picture& picture, const Rect& destination, Color tint,
+                           FilterMode filter = FilterMode::Bilinear);
 
     Impl& impl() { return impl_; }
 

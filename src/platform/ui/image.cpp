@@ -15,6 +15,7 @@ public:
     BoxFit fit = BoxFit::Contain;
     Alignment alignment;
     std::optional<Color> color;
+    FilterMode filterMode = FilterMode::Bilinear;
 
     void paint(PaintContext& context) override {
         if (!picture)
@@ -24,9 +25,9 @@ public:
         context.canvas.save();
         context.canvas.clipRect(box);
         if (color)
-            context.canvas.drawPictureTinted(picture, dst, *color);
+            context.canvas.drawPictureTinted(picture, dst, *color, filterMode);
         else
-            context.canvas.drawPicture(picture, dst);
+            context.canvas.drawPicture(picture, dst, 1.0, filterMode);
         context.canvas.restore();
     }
     bool hitTestSelf(Offset) override { return true; }
@@ -147,6 +148,7 @@ void RawImage::updateRenderObject(RenderObject& render) const {
     assign(render, r.fit, fit, false);
     assign(render, r.alignment, alignment, false);
     assign(render, r.color, color, false);
+    assign(render, r.filterMode, filterMode, false);
 }
 
 void Image::State::initState() {
@@ -195,7 +197,8 @@ Widget Image::State::build(BuildContext&) {
                     .height = w.height,
                     .fit = w.fit,
                     .alignment = w.alignment,
-                    .color = w.color};
+                    .color = w.color,
+                    .filterMode = w.filterMode};
 }
 
 } // namespace pelmora::ui

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/canvas.h"
 #include "platform/ui/decoration.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/widget.h"
@@ -27,6 +28,7 @@ struct Image {
     BoxFit fit = BoxFit::Contain;
     Alignment alignment = Alignment::center();
     std::optional<Color> color; // tints the picture's shape
+    FilterMode filterMode = FilterMode::Bilinear;
     Key key;
 
     class State;
@@ -63,6 +65,7 @@ struct RawImage {
     BoxFit fit = BoxFit::Contain;
     Alignment alignment = Alignment::center();
     std::optional<Color> color;
+    FilterMode filterMode = FilterMode::Bilinear;
     Key key;
     std::unique_ptr<RenderObject> createRenderObject() const;
     void updateRenderObject(RenderObject& render) const;

@@ -46,6 +46,7 @@ bool Route::didPop(const std::any& result) {
 }
 
 void Route::didChangeNext(Route*) {}
+void Route::didChangePrevious(Route*) {}
 void Route::didPopNext(Route*) {}
 
 void Route::dispose() {
@@ -398,6 +399,7 @@ Promise<std::any> NavigatorStateImpl::push(std::shared_ptr<Route> route) {
         initialEntries_.insert(initialEntries_.end(), entries.begin(), entries.end());
     history_.push_back(route);
     route->didPush(true);
+    route->didChangePrevious(previous);
     if (previous)
         previous->didChangeNext(route.get());
     updateSecondary();
@@ -424,6 +426,7 @@ Promise<std::any> NavigatorStateImpl::pushReplacement(std::shared_ptr<Route> rou
     auto promise = push(route);
     if (old) {
         std::erase(history_, old);
+        route->didChangePrevious(history_.size() > 1 ? history_[history_.size() - 2].get() : nullptr);
         old->didPop(result);
         // It stays on screen, under the new page, until that one has come in.
         auto modal = std::dynamic_pointer_cast<ModalRoute>(route);
@@ -509,7 +512,10 @@ void NavigatorStateImpl::removeRoute(Route& route) {
     if (it == history_.end())
         return;
     std::shared_ptr<Route> keep = *it;
-    history_.erase(it);
+    it = history_.erase(it);
+    Route* below = it == history_.begin() ? nullptr : std::prev(it)->get();
+    if (it != history_.end())
+        (*it)->didChangePrevious(below);
     Route* previous = top();
     keep->dispose();
     updateSecondary();

@@ -55,6 +55,9 @@ public:
     // Starts leaving; returns false when the route is gone at once.
     virtual bool didPop(const std::any& result);
     virtual void didChangeNext(Route* next);
+    // The route below this one is now `previous` (none at the bottom): after this route's push,
+    // and when the route below it is replaced or removed.
+    virtual void didChangePrevious(Route* previous);
     virtual void didPopNext(Route* next);
     virtual void dispose();
     const std::vector<std::shared_ptr<OverlayEntry>>& overlayEntries() const { return entries_; }

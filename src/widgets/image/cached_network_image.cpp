@@ -4,6 +4,56 @@
 #include "platform/ui/image.h"
 
 namespace pelmora::widgets {
+namespace {
+
+struct PlainNetworkImage {
+    CachedNetworkImage image;
+    ui::Key key;
+
+    class State : public ui::State<PlainNetworkImage> {
+    public:
+        void initState() override { load(); }
+        void didUpdateWidget(const PlainNetworkImage& old) override {
+            const auto& now = widget().image;
+            if (now.src != old.image.src || now.scale != old.image.scale || now.headers != old.image.headers)
+                load();
+        }
+        void dispose() override { ++generation_; }
+        ui::Widget build(ui::BuildContext&) override {
+            const auto& w = widget().image;
+            return ui::Image{.picture = picture_,
+                             .width = w.width,
+                             .height = w.height,
+                             .fit = w.fit,
+                             .alignment = w.alignment,
+                             .color = w.color,
+                             .filterMode = w.filterMode};
+        }
+
+    private:
+        void load() {
+            const auto& w = widget().image;
+            const CachedNetworkImageProvider provider{.url = w.src, .scale = w.scale, .headers = w.headers};
+            const std::uint64_t generation = ++generation_;
+            picture_ = provider.cached();
+            if (picture_)
+                return;
+            provider.load().then(guard([this, generation](const ui::Picture& picture) {
+                if (generation == generation_)
+                    setState([&] { picture_ = picture; });
+            }));
+        }
+        std::uint64_t generation_ = 0;
+        ui::Picture picture_;
+    };
+};
+
+} // namespace
+
+ui::Widget CachedNetworkImage::cachedNetworkImage(CachedNetworkImage image) {
+    ui::Key key = image.key;
+    return PlainNetworkImage{.image = std::move(image), .key = std::move(key)};
+}
 
 void CachedNetworkImage::State::makeProvider() {
     provider_ = {.url = widget().src, .scale = widget().scale, .headers = widget().headers};
@@ -113,14 +163,16 @@ ui::Widget CachedNetworkImage::State::build(ui::BuildContext&) {
                                               .height = w.height,
                                               .fit = w.fit,
                                               .alignment = w.alignment,
-                                              .color = w.color}};
+                                              .color = w.color,
+                                              .filterMode = w.filterMode}};
     return ui::Opacity{.opacity = opacity,
                        .child = ui::RawImage{.picture = picture_,
                                              .width = w.width,
                                              .height = w.height,
                                              .fit = w.fit,
                                              .alignment = w.alignment,
-                                             .color = w.color}};
+                                             .color = w.color,
+                                             .filterMode = w.filterMode}};
 }
 
 } // namespace pelmora::widgets

@@ -28,9 +28,15 @@ struct CachedNetworkImage {
     std::optional<ui::Color> color;
     ui::BoxFit fit = ui::BoxFit::Contain;
     ui::Alignment alignment = ui::Alignment::center();
+    ui::FilterMode filterMode = ui::FilterMode::Bilinear;
     std::map<std::string, std::string> headers;
     std::function<void(const ui::Picture&)> onImageResolved;
     ui::Key key;
+
+    // The plain picture of `image`'s address, scale and headers, sized, tinted, fitted and keyed
+    // as `image` asks: shown once it has loaded, with no placeholder and no fades. A new address
+    // drops the old picture at once. A tint colours the picture's shape.
+    static ui::Widget cachedNetworkImage(CachedNetworkImage image);
 
     class State : public ui::State<CachedNetworkImage> {
     public:

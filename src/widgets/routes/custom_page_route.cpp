@@ -18,6 +18,22 @@ CustomPageRoute::CustomPageRoute(Options options)
       push_(options.push),
       override_(std::move(options.overrideTransitionsBuilder)) {}
 
+const std::shared_ptr<ui::ValueNotifier<std::optional<std::string>>>& CustomPageRoute::previousTitle() {
+    if (!previousTitle_)
+        previousTitle_ = std::make_shared<ui::ValueNotifier<std::optional<std::string>>>();
+    return previousTitle_;
+}
+
+void CustomPageRoute::didChangePrevious(ui::Route* previous) {
+    auto* page = dynamic_cast<CustomPageRoute*>(previous);
+    previousTitle()->setValue(page ? std::optional(page->title()) : std::nullopt);
+    ui::PageRoute::didChangePrevious(previous);
+}
+
+std::string CustomPageRoute::debugLabel() const {
+    return "CustomPageRoute($" + settings.name + ")";
+}
+
 bool CustomPageRoute::canTransitionTo(const ui::Route& next) const {
     auto* page = dynamic_cast<const CustomPageRoute*>(&next);
     return page && !page->fullscreenDialog;

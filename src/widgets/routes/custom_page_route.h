@@ -6,9 +6,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/navigator.h"
+#include "platform/ui/value_notifier.h"
 
 namespace pelmora::widgets {
 
@@ -36,7 +38,15 @@ public:
     bool isPush() const { return push_; }
     Duration transitionDuration() const override { return kTransitionDuration; }
     std::optional<ui::Color> barrierColor() const override { return std::nullopt; }
+    std::optional<std::string> barrierLabel() const { return std::nullopt; }
     bool maintainState() const override { return maintainState_; }
+    // The title of the route below, when that is one of these routes; none otherwise.
+    const std::shared_ptr<ui::ValueNotifier<std::optional<std::string>>>& previousTitle();
+    void didChangePrevious(ui::Route* previous) override;
+    bool popGestureInProgress() const { return isPopGestureInProgress(*this); }
+    bool popGestureEnabled() const { return isPopGestureEnabled(*this); }
+    // "CustomPageRoute($" and the route's name, ")".
+    std::string debugLabel() const;
     bool canTransitionTo(const ui::Route& next) const override;
     bool canTransitionFrom(const ui::Route& previous) const override;
     ui::Widget buildPage(ui::BuildContext& context, std::shared_ptr<ui::Animation<double>> animation,
@@ -59,6 +69,7 @@ private:
     bool maintainState_;
     bool push_;
     ui::RouteTransitionsBuilder override_;
+    std::shared_ptr<ui::ValueNotifier<std::optional<std::string>>> previousTitle_;
 };
 
 // Drives a route's animation while the finger drags its page back, and settles it when the finger

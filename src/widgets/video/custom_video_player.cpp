@@ -375,4 +375,8 @@ ui::Widget CustomVideoPlayer::State::build(ui::BuildContext& context) {
                    .children = {ui::Container{.width = height * ratio, .height = height, .child = layers}}};
 }
 
+bool CustomVideoPlayer::State::_isOpenSensor() const {
+    return DeviceProfile::current().platform != Platform::Android;
+}
+
 } // namespace pelmora::widgets

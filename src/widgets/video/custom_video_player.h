@@ -50,8 +50,14 @@ struct CustomVideoPlayer {
         bool isHiddenBar() const { return isHiddenBar_; }
         bool isFailure() const { return isFailure_; }
         bool isLoaded() const { return isLoaded_; }
+        // The player follows no motion sensor, and leaves the sound session alone.
+        bool isOpenSensor() const { return false; }
+        void pauseAudioSession() {}
 
     private:
+        // Whether the platform's player would follow the motion sensor: everywhere but on Android.
+        bool _isOpenSensor() const;
+        void _pauseAudioSession() {}
         void setUpPlayer();
         void onPrepareCompleted();
         void onFrameReady(std::int64_t frame);

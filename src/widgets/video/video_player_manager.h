@@ -28,6 +28,11 @@ public:
 
     engine::Ref<VideoPlayerComponent> player;
     engine::Ref<AudioSource> audioSource;
+    // How a full-screen player may turn the screen; the player turns it by its own rules and reads
+    // none of them.
+    bool lockPortrait = false;
+    bool lockLandscape = false;
+    bool isRotation = false;
 
 private:
     ComponentHolder holder_;

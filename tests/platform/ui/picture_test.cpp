@@ -99,6 +99,23 @@ TEST(Texture, PaintsEachNewFrameItsSourceGets) {
     EXPECT_EQ(tester.window().snapshot().pixel(20, 20), Color(0xFF00FF00));
 }
 
+// A two-pixel picture drawn 40 wide: point sampling keeps each pixel a block of its own colour,
+// bilinear sampling blends the two towards the middle.
+TEST(RawImage, TheFilterModeChoosesBlocksOrBlends) {
+    const std::vector<std::uint8_t> redBlue{255, 0, 0, 255, 0, 0, 255, 255};
+    const Picture picture = Picture::fromRgba(2, 1, redBlue, 8);
+    for (const auto filter : {FilterMode::Point, FilterMode::Bilinear}) {
+        WidgetTester tester({.size = {40, 20}});
+        tester.pumpWidget(RawImage{.picture = picture, .fit = BoxFit::Fill, .filterMode = filter});
+        tester.pump();
+        const Color nearTheMiddle = tester.window().snapshot().pixel(17, 10);
+        if (filter == FilterMode::Point)
+            EXPECT_EQ(nearTheMiddle, Color(0xFFFF0000));
+        else
+            EXPECT_GT(nearTheMiddle.blue(), 40) << "bilinear";
+    }
+}
+
 // A page with what the app's screens are made of, written out for a person to look at.
 Widget samplePage(std::shared_ptr<TextEditingController> field) {
     std::vector<Widget> rows;

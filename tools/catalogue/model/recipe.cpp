@@ -95,8 +95,49 @@ std::string RecipeWriter::text() const {
     return out;
 }
 
-std::string faceRecipe(const FaceRecipeOptions& options) {
-    RecipeWriter r;
+const std::vector<std::pair<std::string, std::string>>& faceShapeTargets() {
+    static const std::vector<std::pair<std::string, std::string>> shapes{{"EyeBlink_L", "blink_L"},
+                                                                         {"EyeBlink_R", "blink_R"},
+                                                                         {"EyeWide_L", "wide_L"},
+                                                                         {"EyeWide_R", "wide_R"},
+                                                                         {"EyeSquint_L", "squint_L"},
+                                                                         {"EyeSquint_R", "squint_R"},
+                                                                         {"BrowsD_L", "browDown_L"},
+                                                                         {"BrowsD_R", "browDown_R"},
+                                                                         {"BrowsU_L", "browUp_L"},
+                                                                         {"BrowsU_R", "browUp_R"},
+                                                                         {"BrowsU_C", "browInnerUp"},
+                                                                         {"MouthOpen", "jawOpen"},
+                                                                         {"JawLeft", "jawLeft"},
+                                                                         {"JawRight", "jawRight"},
+                                                                         {"JawFwd", "jawFwd"},
+                                                                         {"MouthClosed", "mouthClose"},
+                                                                         {"Smile_L", "smile_L"},
+                                                                         {"Smile_R", "smile_R"},
+                                                                         {"MouthFrown_L", "frown_L"},
+                                                                         {"MouthFrown_R", "frown_R"},
+                                                                         {"MouthLeft", "mouthLeft"},
+                                                                         {"MouthRight", "mouthRight"},
+                                                                         {"MouthUp", "mouthUp"},
+                                                                         {"LipsStretch_L", "stretch_L"},
+                                                                         {"LipsStretch_R", "stretch_R"},
+                                                                         {"LipsPucker", "pucker"},
+                                                                         {"LipsFunnel", "funnel"},
+                                                                         {"LipsUpperUp_L", "upperUp_L"},
+                                                                         {"LipsUpperUp_R", "upperUp_R"},
+                                                                         {"LipsLowerDown_L", "lowerDown_L"},
+                                                                         {"LipsLowerDown_R", "lowerDown_R"},
+                                                                         {"Puff", "puff"},
+                                                                         {"Sneer_L", "sneer_L"},
+                                                                         {"Sneer_R", "sneer_R"},
+                                                                         {"TongueShown", "jawOpen"}};
+    return shapes;
+}
+
+namespace {
+
+// The parameters that the tracker's shapes are mixed into before they reach the face's shapes.
+void writeMixes(RecipeWriter& r, const FaceRecipeOptions& options) {
     r.comment("Eyes: a blink that reaches 0.87 already shuts the lids.");
     for (const char* side : {"L", "R"}) {
         const std::string s = side;
@@ -124,44 +165,15 @@ std::string faceRecipe(const FaceRecipeOptions& options) {
     r.toggle("TongueShown", 0.3f, 0.6f);
     if (options.headTurnLimit > 0)
         r.clamp("HeadPose", options.headTurnLimit);
+}
 
-    const std::vector<std::pair<std::string, std::string>> shapes{{"EyeBlink_L", "blink_L"},
-                                                                  {"EyeBlink_R", "blink_R"},
-                                                                  {"EyeWide_L", "wide_L"},
-                                                                  {"EyeWide_R", "wide_R"},
-                                                                  {"EyeSquint_L", "squint_L"},
-                                                                  {"EyeSquint_R", "squint_R"},
-                                                                  {"BrowsD_L", "browDown_L"},
-                                                                  {"BrowsD_R", "browDown_R"},
-                                                                  {"BrowsU_L", "browUp_L"},
-                                                                  {"BrowsU_R", "browUp_R"},
-                                                                  {"BrowsU_C", "browInnerUp"},
-                                                                  {"MouthOpen", "jawOpen"},
-                                                                  {"JawLeft", "jawLeft"},
-                                                                  {"JawRight", "jawRight"},
-                                                                  {"JawFwd", "jawFwd"},
-                                                                  {"MouthClosed", "mouthClose"},
-                                                                  {"Smile_L", "smile_L"},
-                                                                  {"Smile_R", "smile_R"},
-                                                                  {"MouthFrown_L", "frown_L"},
-                                                                  {"MouthFrown_R", "frown_R"},
-                                                                  {"MouthLeft", "mouthLeft"},
-                                                                  {"MouthRight", "mouthRight"},
-                                                                  {"MouthUp", "mouthUp"},
-                                                                  {"LipsStretch_L", "stretch_L"},
-                                                                  {"LipsStretch_R", "stretch_R"},
-                                                                  {"LipsPucker", "pucker"},
-                                                                  {"LipsFunnel", "funnel"},
-                                                                  {"LipsUpperUp_L", "upperUp_L"},
-                                                                  {"LipsUpperUp_R", "upperUp_R"},
-                                                                  {"LipsLowerDown_L", "lowerDown_L"},
-                                                                  {"LipsLowerDown_R", "lowerDown_R"},
-                                                                  {"Puff", "puff"},
-                                                                  {"Sneer_L", "sneer_L"},
-                                                                  {"Sneer_R", "sneer_R"},
-                                                                  {"TongueShown", "jawOpen"}};
+} // namespace
+
+std::string faceRecipe(const FaceRecipeOptions& options) {
+    RecipeWriter r;
+    writeMixes(r, options);
     r.comment("Blend shapes, on every mesh of the face that has them.");
-    for (const auto& [parameter, shape] : shapes)
+    for (const auto& [parameter, shape] : faceShapeTargets())
         r.blendShape(parameter, "*", shape);
 
     r.comment("The head turns as the user's does, and each eye follows its own gaze.");
@@ -182,6 +194,45 @@ std::string faceRecipe(const FaceRecipeOptions& options) {
     r.rotate("TongueUp", "Tongue", -18, right);
     r.rotate("TongueDown", "Tongue", 18, right);
     return r.text();
+}
+
+std::string modelledFaceRecipe(const ModelledFace& face) {
+    const FaceRecipeOptions options;
+    RecipeWriter r;
+    writeMixes(r, options);
+    r.comment("The face's blend shapes that follow the common names.");
+    for (const auto& [parameter, shape] : faceShapeTargets())
+        if (face.shapes.contains(lowerCase(shape)))
+            r.blendShape(parameter, "*", shape);
+    if (!face.headPath.empty()) {
+        r.comment("The head turns as the user's does.");
+        r.rotatePose("HeadPose", face.headPath);
+        r.translatePose("HeadPose", face.headPath);
+    }
+    // Seen from the viewer, gazing to the face's left turns the eye about up by a negative angle,
+    // and gazing up turns it about +x; each axis is given in the frame of the eye's parent.
+    const glm::vec3 up(0, 1, 0), right(1, 0, 0);
+    if (face.eyes[0] || face.eyes[1])
+        r.comment("Each eye follows its own gaze.");
+    for (std::size_t e = 0; e < face.eyes.size(); ++e) {
+        if (!face.eyes[e])
+            continue;
+        const std::string s = e == 0 ? "L" : "R";
+        const auto& eye = *face.eyes[e];
+        const glm::quat toParent = glm::inverse(eye.parentRotation);
+        r.rotate("EyelidLeft_" + s, eye.path, -options.gazeSideways, toParent * up);
+        r.rotate("EyelidRight_" + s, eye.path, options.gazeSideways, toParent * up);
+        r.rotate("EyelidUp_" + s, eye.path, options.gazeUpDown, toParent * right);
+        r.rotate("EyelidDown_" + s, eye.path, -options.gazeUpDown, toParent * right);
+    }
+    return r.text();
+}
+
+std::string lowerCase(std::string text) {
+    for (auto& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
 }
 
 } // namespace pelmora::catalogue

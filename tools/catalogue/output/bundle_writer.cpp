@@ -1,7 +1,9 @@
 #include "output/bundle_writer.h"
 
+#include <openssl/evp.h>
 #include <tiny_gltf.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -271,6 +273,17 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string sha256(std::span<const std::uint8_t> bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("cannot compute a SHA-256 digest");
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i)
+        out += fmt::format("{:02x}", digest[i]);
+    return out;
 }
 
 } // namespace pelmora::catalogue

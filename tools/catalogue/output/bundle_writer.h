@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "model/model.h"
@@ -18,5 +20,8 @@ std::vector<std::uint8_t> encodeBundle(const Model& model);
 std::vector<std::uint8_t> encodeMaterialBundle(const Material& material);
 
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// Lower-case hex, as the content catalogue lists it.
+std::string sha256(std::span<const std::uint8_t> bytes);
 
 } // namespace pelmora::catalogue

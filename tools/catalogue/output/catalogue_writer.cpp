@@ -1,7 +1,5 @@
 #include "output/catalogue_writer.h"
 
-#include <openssl/evp.h>
-
 #include <fmt/format.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -18,17 +16,6 @@ namespace pelmora::catalogue {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string sha256(const std::vector<std::uint8_t>& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-        throw std::runtime_error("cannot compute a SHA-256 digest");
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i)
-        out += fmt::format("{:02x}", digest[i]);
-    return out;
-}
 
 Json vector(glm::vec3 v) {
     return Json{{"x", v.x}, {"y", v.y}, {"z", v.z}};
@@ -109,25 +96,6 @@ private:
     const CatalogueOptions& options_;
     Json content_ = Json::object();
 };
-
-// A square picture, framed on the bounds of what it shows, seen from the front: from -z, where
-// characters face, or from +z for what is made in head space and worn turned about with the head.
-Shot framedOn(const Bounds& bounds, int size, bool asWorn = false) {
-    constexpr float kFov = 25;
-    const glm::vec3 centre = bounds.centre(), extent = bounds.size();
-    const float half = std::max(extent.x, extent.y) * 0.5f * 1.15f;
-    const float distance = half / std::tan(glm::radians(kFov * 0.5f)) + extent.z * 0.5f;
-    const float side = asWorn ? 1.0f : -1.0f;
-    Shot shot{.width = size,
-              .height = size,
-              .camera = centre + glm::vec3(0, 0, side * distance),
-              .rotation = asWorn ? degreesAbout(180, {0, 1, 0}) : glm::quat(1, 0, 0, 0),
-              .fov = kFov};
-    // The light turns with the camera, so that it still falls from above its left shoulder.
-    if (asWorn)
-        shot.lighting.towardsLight *= glm::vec3(-1, 1, -1);
-    return shot;
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "output/studio.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -187,6 +189,23 @@ Image Studio::take(const std::vector<Piece>& pieces, const Shot& shot, const std
         cleanUp();
         throw;
     }
+}
+
+Shot framedOn(const Bounds& bounds, int size, bool asWorn) {
+    constexpr float kFov = 25;
+    const glm::vec3 centre = bounds.centre(), extent = bounds.size();
+    const float half = std::max(extent.x, extent.y) * 0.5f * 1.15f;
+    const float distance = half / std::tan(glm::radians(kFov * 0.5f)) + extent.z * 0.5f;
+    const float side = asWorn ? 1.0f : -1.0f;
+    Shot shot{.width = size,
+              .height = size,
+              .camera = centre + glm::vec3(0, 0, side * distance),
+              .rotation = asWorn ? degreesAbout(180, {0, 1, 0}) : glm::quat(1, 0, 0, 0),
+              .fov = kFov};
+    // The light turns with the camera, so that it still falls from above its left shoulder.
+    if (asWorn)
+        shot.lighting.towardsLight *= glm::vec3(-1, 1, -1);
+    return shot;
 }
 
 } // namespace pelmora::catalogue

@@ -58,6 +58,10 @@ struct Paint {
     bool overlay = false;
 };
 
+// A square picture, framed on the bounds of what it shows, seen from the front: from -z, where
+// characters face, or from +z for what is made in head space and worn turned about with the head.
+Shot framedOn(const Bounds& bounds, int size, bool asWorn = false);
+
 class Studio {
 public:
     // Throws std::runtime_error when no OpenGL ES 3.0 context can be had.
