@@ -8,6 +8,7 @@
 #include "core/net/rest_server_api.h"
 #include "core/store/store_provider.h"
 #include "core/util/config.h"
+#include "core/util/record_utils.h"
 #include "platform/base/app_paths.h"
 #include "platform/base/files.h"
 #include "platform/base/preferences.h"
@@ -16,6 +17,7 @@
 #include "platform/engine/screen.h"
 #include "platform/media/camera_sources.h"
 #include "platform/media/microphone.h"
+#include "platform/media/mp4_writer.h"
 #include "scene/ar_manager.h"
 #include "scene/content_catalogue_cache.h"
 #include "scene/global_manager.h"
@@ -43,6 +45,7 @@ void setUpFolders(const Options& options) {
     files::makeFolders(folders.temporaryCache);
     app_paths::set(folders);
     Preferences::openShared(folders.persistentData / "preferences.json");
+    media::removeRecordingLeftovers(core::RecordUtils::getAlbumDir());
 }
 
 // What the secondary pages do to the avatar view, through the scene shell.

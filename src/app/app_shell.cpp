@@ -364,6 +364,7 @@ struct AppShell::State {
         const auto now = std::chrono::steady_clock::now();
         if (nextFrame < now)
             nextFrame = now;
+        engine::frame_profile::Scope timed("waiting for the next frame");
         std::this_thread::sleep_until(nextFrame);
     }
 };
@@ -402,6 +403,14 @@ void AppShell::typeText(const std::string& text) {
 
 void AppShell::pressBack() {
     state_->handle(host::event::KeyDown{.key = host::Key::Back});
+}
+
+void AppShell::minimize() {
+    state_->handle(host::event::Minimized{});
+}
+
+void AppShell::restore() {
+    state_->handle(host::event::Restored{});
 }
 
 void AppShell::screenshot(const std::string& path) const {
@@ -447,7 +456,10 @@ bool AppShell::frame() {
     }
     s.followTextInput();
     engine::frame_loop::frame();
-    s.window.present();
+    {
+        engine::frame_profile::Scope timed("GL swap");
+        s.window.present();
+    }
     s.pace();
     return s.running;
 }

@@ -47,6 +47,9 @@ public:
     void touchMove(ui::Offset point);
     void typeText(const std::string& text);
     void pressBack();
+    // The window going to the background and coming back, as its Minimized and Restored events.
+    void minimize();
+    void restore();
     // Turns the phone a quarter: the window's width and height change places.
     void turn();
     // The phone's screen as the last frame drew it, 3D view and interface, as a PNG file.

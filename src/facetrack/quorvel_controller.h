@@ -98,6 +98,13 @@ public:
     QuorvelDriver* driver() const { return driver_.get(); }
     bool cameraPermissionGranted() const { return driver_ && driver_->cameraPermissionGranted(); }
     const std::vector<PoseHandle>& poses() const { return poses_; }
+    // When the camera frame that the poses come from arrived, in microseconds of the steady clock;
+    // none before the first.
+    std::optional<std::uint64_t> poseFrameArrival() const {
+        if (lastFrameTimestampInMicroseconds_ == std::numeric_limits<std::uint64_t>::max())
+            return std::nullopt;
+        return lastFrameTimestampInMicroseconds_;
+    }
     // Where the camera-image quad `screen` shows a tracked point (camera at the world origin).
     static engine::Vector2 convertWorld3DToUV(const engine::Transform& screen, engine::Vector3 point3D);
 

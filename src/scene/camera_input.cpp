@@ -1,7 +1,10 @@
 #include "scene/camera_input.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 
+#include "platform/base/log.h"
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/render/graphics.h"
 #include "platform/engine/render/render_device.h"
@@ -39,6 +42,11 @@ void CameraInput::Dispose() {
         return;
     disposed_ = true;
     engine::frame_loop::removeEndOfFrameListener(listener_);
+    try {
+        commitPending();
+    } catch (const std::exception& failure) {
+        log::error(fmt::format("The last recorded picture is lost: {}", failure.what()));
+    }
     picture_.reset();
 }
 
@@ -66,6 +74,7 @@ void CameraInput::renderCameras(const std::vector<engine::Ref<engine::Camera>>& 
 void CameraInput::afterFrame() {
     if (disposed_ || !engine::RenderDevice::current())
         return;
+    commitPending();
     const Duration timestamp = clock_->timestamp();
     if (!recorder_->wantsFrame(timestamp))
         return;
@@ -73,9 +82,16 @@ void CameraInput::afterFrame() {
     if (!picture_)
         picture_ = engine::RenderTexture::create(size.width, size.height, 24);
     renderCameras(cameras_, picture_);
-    const engine::Picture pixels = picture_->readPixels();
-    recorder_->CommitFrame(std::span<const engine::Color32>(pixels.pixels), timestamp,
-                           media::RowOrder::BottomUp);
+    pendingTimestamp_ = timestamp;
+}
+
+void CameraInput::commitPending() {
+    if (!pendingTimestamp_ || !picture_ || !engine::RenderDevice::current())
+        return;
+    const Duration timestamp = *std::exchange(pendingTimestamp_, std::nullopt);
+    readback_.read(*picture_, [&](std::span<const engine::Color32> pixels) {
+        recorder_->CommitFrame(pixels, timestamp, media::RowOrder::BottomUp);
+    });
 }
 
 } // namespace pelmora::scene

@@ -136,10 +136,11 @@ void ReplayManager::PauseRecording() {
         return;
     if (openAudioEffect_ && pitchShifter)
         pitchShifter->setEnabled(false);
+    // The input commits its last picture while the clock still runs.
+    cameraInput_->Dispose();
     clock_->setPaused(true);
     phase_ = RecordingPhase::Paused;
     lastNanoSeconds_ = clock_->timestamp().count();
-    cameraInput_->Dispose();
 }
 
 void ReplayManager::halt(bool publish) {

@@ -8,9 +8,13 @@
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/frame_time.h"
 #include "platform/engine/render/renderers.h"
+#include "platform/engine/screen.h"
+#include "platform/ui/icon.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/text.h"
 #include "scene/ar_manager.h"
 #include "scene/global_manager.h"
+#include "widgets/global_context.h"
 
 namespace pelmora::journeys {
 namespace {
@@ -28,11 +32,21 @@ Duration frameInterval() {
     return std::chrono::duration_cast<Duration>(Seconds(engine::Time::frameInterval()));
 }
 
+std::filesystem::path journeyFolder(const std::filesystem::path& scratch) {
+    const char* kept = std::getenv("PELMORA_JOURNEY_FOLDER");
+    return kept && *kept ? std::filesystem::path(kept) : scratch;
+}
+
 } // namespace
 
-Journey::Journey(Pace pace) {
-    if (pace == Pace::SteppedClock)
-        clock_ = std::make_unique<ManualClock>();
+long setting(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtol(text, nullptr, 10) : fallback;
+}
+
+Journey::Journey(Pace pace)
+    : clock_(pace == Pace::SteppedClock ? std::make_unique<ManualClock>() : nullptr),
+      folder(journeyFolder(scratch_.path())) {
     server = std::make_unique<server::Server>(server::ServerOptions{
         .data = folder / "server",
         .catalogue = PELMORA_CATALOGUE_FOLDER,
@@ -45,10 +59,12 @@ Journey::Journey(Pace pace) {
             },
     });
     server->start();
-    core::Config::UseSettings({.apiRoot = server->root(),
-                               .webRoot = server->root(),
-                               .privateKey = keys.privateKey,
-                               .deviceCode = keys.deviceCode});
+    useApiRoot(server->root());
+}
+
+void Journey::useApiRoot(const std::string& root) {
+    core::Config::UseSettings(
+        {.apiRoot = root, .webRoot = root, .privateKey = keys.privateKey, .deviceCode = keys.deviceCode});
 }
 
 Journey::~Journey() {
@@ -71,7 +87,10 @@ void Journey::quit() {
 bool Journey::frame(Duration step) {
     if (clock_)
         clock_->advance(step);
-    return app_->shell().frame();
+    const bool running = app_->shell().frame();
+    if (running && afterEachFrame)
+        afterEachFrame();
+    return running;
 }
 
 void Journey::frames(int count) {
@@ -91,7 +110,7 @@ void Journey::seconds(double seconds) {
         return;
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until && app_->shell().frame()) {
+    while (std::chrono::steady_clock::now() < until && frame(frameInterval())) {
     }
 }
 
@@ -188,6 +207,27 @@ void Journey::turn() {
 bool Journey::avatarShown() {
     const auto& loader = app_->scene().loader;
     return loader && !loader->gameObjects().empty() && loader->pendingLoads() == 0;
+}
+
+bool Journey::onMainScreen() {
+    auto* navigator = widgets::GlobalContext::appNavigator();
+    return navigator && !navigator->canPop() && shows(ui::find::icon("account_circle"));
+}
+
+bool Journey::backToMainScreen() {
+    // What stands in the way may wait for the server or a load, which take real time however fast
+    // a stepped clock runs.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int attempt = 0; attempt < 40 || (clock_ && std::chrono::steady_clock::now() < until); ++attempt) {
+        if (onMainScreen())
+            return true;
+        if (engine::Screen::orientation() != engine::ScreenOrientation::Portrait &&
+            engine::Screen::requestedOrientation() == engine::ScreenOrientation::AutoRotation)
+            turn();
+        back();
+        seconds(0.3);
+    }
+    return false;
 }
 
 std::map<std::string, std::string> Journey::dressed() {

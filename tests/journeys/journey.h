@@ -30,7 +30,15 @@ namespace pelmora::journeys {
 
 enum class Pace { RealTime, SteppedClock };
 
+// A number from the environment, for the long runs; the fallback when it is not set.
+long setting(const char* name, long fallback);
+
 class Journey : public ::testing::Test {
+    pelmora::testing::TemporaryFolder scratch_;
+    // Before the server, so that it holds the time from before the server starts until after the
+    // app has gone.
+    std::unique_ptr<ManualClock> clock_;
+
 protected:
     explicit Journey(Pace pace = Pace::RealTime);
     ~Journey() override;
@@ -61,6 +69,11 @@ protected:
     void turn();
 
     bool avatarShown();
+    // The main screen, with nothing over it.
+    bool onMainScreen();
+    // Back presses until the main screen shows with nothing over it; a press that finds the phone
+    // on its side does nothing, so the phone is turned upright first. Returns whether it came.
+    bool backToMainScreen();
     // What the avatar wears: the name of each loaded object by the slot it fills ("character" →
     // "Finn"), and the make-up on the skin of that name ("FinnSkin"), base first.
     std::map<std::string, std::string> dressed();
@@ -78,12 +91,16 @@ protected:
     // Writes a screenshot of the interface to the folder named by PELMORA_SCREENSHOTS, when set.
     void screenshot(const std::string& name);
 
-private:
-    // First, so that it holds the time from before the server starts until after the app has gone.
-    std::unique_ptr<ManualClock> clock_;
+    // Called after every frame that the journey runs, to watch for what shows only briefly.
+    std::function<void()> afterEachFrame;
 
-protected:
-    pelmora::testing::TemporaryFolder folder;
+    // Points the app at another API server, such as a proxy in front of this one.
+    void useApiRoot(const std::string& root);
+
+    // The journey's data: the server's under "server", the app's under "app". A folder of its own,
+    // removed at the end, unless PELMORA_JOURNEY_FOLDER names one to use and keep: a journey run
+    // in a child process works on data that outlives it.
+    std::filesystem::path folder;
     std::unique_ptr<server::Server> server;
 
 private:

@@ -8,50 +8,18 @@
 // The clock is stepped, so that the run goes as fast as the frames can be drawn, and the phone's
 // screen has half a pixel to the interface's unit: the same layout and touches for a quarter of
 // the software renderer's work.
-#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <string>
 
 #include "journey.h"
-#include "platform/engine/screen.h"
-#include "platform/ui/icon.h"
-#include "platform/ui/navigator.h"
-#include "widgets/global_context.h"
 
 namespace pelmora::journeys {
 namespace {
 
-long setting(const char* name, long fallback) {
-    const char* text = std::getenv(name);
-    return text ? std::strtol(text, nullptr, 10) : fallback;
-}
-
-bool nothingOverTheMainScreen() {
-    auto* navigator = widgets::GlobalContext::appNavigator();
-    return navigator && !navigator->canPop();
-}
-
 class RandomUse : public Journey {
 protected:
     RandomUse() : Journey(Pace::SteppedClock) {}
-
-    // Back presses until the main screen shows with nothing over it; a press that finds the phone on
-    // its side does nothing, so the phone is turned upright first. What stands in the way may wait
-    // for the server or a load, which take real time however fast the clock is stepped.
-    bool backToMainScreen() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (int attempt = 0; attempt < 40 || std::chrono::steady_clock::now() < until; ++attempt) {
-            if (nothingOverTheMainScreen() && shows(ui::find::icon("account_circle")))
-                return true;
-            if (engine::Screen::orientation() != engine::ScreenOrientation::Portrait &&
-                engine::Screen::requestedOrientation() == engine::ScreenOrientation::AutoRotation)
-                turn();
-            back();
-            seconds(0.3);
-        }
-        return false;
-    }
 };
 
 TEST_F(RandomUse, RandomTouchesKeysAndTurnsBreakNothingAndTheMainScreenComesBack) {

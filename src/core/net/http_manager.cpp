@@ -15,6 +15,8 @@
 namespace pelmora::core {
 namespace {
 
+std::chrono::seconds stallLimit = net::Request{}.stallLimit;
+
 // Another handler than the store's logout, when one is set.
 std::function<void()>& unauthorizedHandler() {
     static std::function<void()> handler;
@@ -88,7 +90,12 @@ net::Request HttpManager::initRequest(const std::string& url, net::Method method
         .headers = {{"X-Requested-With", "XmlHttpRequest"},
                     {"Cookie", _cookieHeader()},
                     {"AppVersion", "1.0.0"}},
+        .stallLimit = stallLimit,
     };
+}
+
+void HttpManager::setStallLimit(std::chrono::seconds limit) {
+    stallLimit = limit;
 }
 
 net::Request HttpManager::POST(const std::string& uri) {

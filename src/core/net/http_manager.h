@@ -7,6 +7,7 @@
 // requests themselves run on the web client's worker.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -82,6 +83,10 @@ struct HttpManager {
     // What a 401 reply does before it rejects: dispatching LogoutAction to the app's store, unless
     // this replaces it; an empty handler puts the logout back.
     static void setUnauthorizedHandler(std::function<void()> handler);
+
+    // How long a server call may go without a byte before it fails as a NetworkError; the web
+    // client's own limit unless changed (tests of a stalling server shorten it).
+    static void setStallLimit(std::chrono::seconds limit);
 };
 
 } // namespace pelmora::core

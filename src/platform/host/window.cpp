@@ -165,7 +165,18 @@ int Window::height() const {
 std::vector<Event> Window::poll(double wait) {
     std::vector<Event> events;
     SDL_Event raw;
-    bool any = wait > 0 ? SDL_WaitEventTimeout(&raw, static_cast<int>(wait * 1000)) : SDL_PollEvent(&raw);
+    bool any = SDL_PollEvent(&raw);
+    if (!any && wait > 0) {
+        const int milliseconds = static_cast<int>(wait * 1000);
+        if (state_->offscreen) {
+            // Without a display SDL waits by looking every millisecond, which keeps a paused app
+            // awake; what arrives here (a quit on a signal) can wait out the whole time instead.
+            SDL_Delay(static_cast<Uint32>(milliseconds));
+            any = SDL_PollEvent(&raw);
+        } else {
+            any = SDL_WaitEventTimeout(&raw, milliseconds);
+        }
+    }
     while (any) {
         switch (raw.type) {
         case SDL_QUIT:

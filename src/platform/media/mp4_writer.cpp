@@ -13,6 +13,7 @@ extern "C" {
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -141,6 +142,8 @@ public:
             openAudio();
         ffmpeg::Dictionary options;
         av_dict_set(&options.value, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
+        // A fragment a second at least, however far apart the key frames: a crash loses no more.
+        av_dict_set(&options.value, "frag_duration", "1000000", 0);
         // Each packet reaches the file at once, so that a crash loses no finished fragment.
         output_->flush_packets = 1;
         output_->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
@@ -560,7 +563,15 @@ Mp4Writer::Mp4Writer(Mp4WriterSettings settings) {
     Shared& shared = *shared_;
     shared.partPath = besideWithSuffix(shared.settings.path, ".part");
     shared.rewritePath = besideWithSuffix(shared.settings.path, ".rewrite");
-    auto encoder = std::make_unique<Encoder>(shared.settings, shared.partPath);
+    std::unique_ptr<Encoder> encoder;
+    try {
+        encoder = std::make_unique<Encoder>(shared.settings, shared.partPath);
+    } catch (...) {
+        // A file that could not even take its header (a full disk) is no recording.
+        std::error_code ignored;
+        fs::remove(shared.partPath, ignored);
+        throw;
+    }
     const std::size_t bytes = static_cast<std::size_t>(shared.settings.width) * shared.settings.height * 4;
     for (int i = 0; i < queuedPictures; ++i) {
         shared.slots.emplace_back(bytes);
@@ -686,6 +697,86 @@ std::int64_t Mp4Writer::sampleBuffersDropped() const {
 }
 std::int64_t Mp4Writer::soundJumps() const {
     return shared_->soundJumps;
+}
+
+namespace {
+
+// Where the last whole fragment of a fragmented file ends: after the header boxes and every
+// fragment (its "moof" and the "mdat" that follows) that reached the file in full. None when not
+// one fragment did. A file cut off while a fragment was being written ends in a part of one.
+std::optional<std::uintmax_t> endOfWholeFragments(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (!file || error)
+        return std::nullopt;
+    std::optional<std::uintmax_t> end;
+    bool inFragment = false;
+    std::uintmax_t at = 0;
+    while (at + 8 <= size) {
+        unsigned char head[16];
+        file.seekg(static_cast<std::streamoff>(at));
+        if (!file.read(reinterpret_cast<char*>(head), 8))
+            break;
+        auto bigEndian = [&](int from, int count) {
+            std::uintmax_t value = 0;
+            for (int i = 0; i < count; ++i)
+                value = value << 8 | head[from + i];
+            return value;
+        };
+        std::uintmax_t boxSize = bigEndian(0, 4);
+        const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+        if (boxSize == 1) {
+            if (at + 16 > size || !file.read(reinterpret_cast<char*>(head + 8), 8))
+                break;
+            boxSize = bigEndian(8, 8);
+        }
+        if (boxSize < 8 || boxSize > size - at)
+            break;
+        at += boxSize;
+        if (type == "moof") {
+            inFragment = true;
+        } else if (type == "mdat" && inFragment) {
+            inFragment = false;
+            end = at;
+        }
+    }
+    return end;
+}
+
+bool endsWith(const fs::path& path, std::string_view suffix) {
+    return path.filename().string().ends_with(suffix);
+}
+
+} // namespace
+
+std::vector<fs::path> removeRecordingLeftovers(const fs::path& folder) {
+    std::vector<fs::path> leftovers;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const fs::path& path = entry.path();
+        if (!entry.is_regular_file(error))
+            continue;
+        if (endsWith(path, ".mp4.rewrite")) {
+            leftovers.push_back(path);
+        } else if (endsWith(path, ".mp4.part")) {
+            fs::path finished = path;
+            finished.replace_extension();
+            const auto whole = endOfWholeFragments(path);
+            if (fs::exists(finished, error) || !whole) {
+                leftovers.push_back(path);
+            } else if (*whole < entry.file_size(error)) {
+                fs::resize_file(path, *whole, error);
+                log::info("Cut " + path.string() +
+                          " to its last whole fragment, where the recording was cut off");
+            }
+        }
+    }
+    for (const auto& leftover : leftovers) {
+        fs::remove(leftover, error);
+        log::info("Removed " + leftover.string() + ", left by a recording that was cut off");
+    }
+    return leftovers;
 }
 
 } // namespace pelmora::media

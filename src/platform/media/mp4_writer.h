@@ -19,6 +19,7 @@
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/base/clock.h"
 #include "platform/base/promise.h"
@@ -100,5 +101,12 @@ private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
 };
+
+// Tidies what MP4 recordings cut off by the end of the app left in the folder. Deletes what
+// nobody can use: a fragmented file without one whole fragment, the half-written copy of one that
+// was being finished, and the fragmented file of one whose finished file is already in place.
+// Cuts a fragment that was only partly written off the end of the others, so that they play to
+// their end. Returns the paths deleted. Call it before anything records into the folder.
+std::vector<std::filesystem::path> removeRecordingLeftovers(const std::filesystem::path& folder);
 
 } // namespace pelmora::media

@@ -32,6 +32,11 @@ namespace {
 
 constexpr const char* kSavingMessage = "保存中";
 constexpr const char* kSaveFailed = "保存失败，请重试";
+
+void showSaveFailed() {
+    widgets::CustomToast::show(
+        {.message = kSaveFailed, .duration = std::chrono::milliseconds(2000), .radius = 4});
+}
 constexpr double kRecordIconSize = 100;
 
 ui::Widget picture(const char* asset, double width, double height) {
@@ -247,6 +252,8 @@ void BottomMenu::State::RecordBtnTaped() {
         } catch (const std::exception& failure) {
             log::error(fmt::format("The recording did not start: {}", failure.what()));
             global->AutoOrientation();
+            // A recording that cannot even start (a full disk, say) cannot be saved either.
+            showSaveFailed();
             return;
         }
         setState([this] {
@@ -309,8 +316,7 @@ void BottomMenu::State::BtnSaveClicked() {
             if (video->videoId != 0)
                 if (const auto global = globalManager())
                     global->AutoOrientation();
-            widgets::CustomToast::show(
-                {.message = kSaveFailed, .duration = std::chrono::milliseconds(2000), .radius = 4});
+            showSaveFailed();
         });
 }
 

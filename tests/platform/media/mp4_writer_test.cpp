@@ -5,14 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <numbers>
 #include <optional>
 #include <random>
+#include <thread>
 
+#include "platform/base/files.h"
 #include "platform/base/main_queue.h"
 #include "platform/media/recording_clock.h"
 #include "platform/media/sound_analysis.h"
@@ -273,6 +277,66 @@ TEST(Mp4Writer, ARecordingCutOffByACrashPlaysUpToItsLastKeyFrame) {
     EXPECT_NEAR(times[149], 149 / 30.0, 1e-6);
 }
 
+constexpr std::byte kMoof[] = {std::byte{'m'}, std::byte{'o'}, std::byte{'o'}, std::byte{'f'}};
+
+TEST(Mp4Writer, LeftoversOfCutOffRecordingsGoAndThoseThatHoldPicturesStayWhole) {
+    TemporaryFolder folder;
+    namespace fs = std::filesystem;
+    // What the app leaves when it dies at each moment: a fragmented file before its first
+    // fragment, one a second into the recording, and one whose finished file is in place.
+    {
+        Mp4Writer writer({.path = folder / "writing.mp4",
+                          .width = 32,
+                          .height = 32,
+                          .whenQueueFull = WhenQueueFull::Wait});
+        fs::copy_file(folder / "writing.mp4.part", folder / "started.mp4.part");
+        for (int frame = 0; frame < 60; ++frame)
+            writer.commitFrame(solid(32, 32, {static_cast<std::uint8_t>(frame), 9, 9}),
+                               seconds(frame / 30.0));
+        while (writer.framesWritten() < 60)
+            std::this_thread::yield();
+        fs::copy_file(folder / "writing.mp4.part", folder / "cut.mp4.part");
+        fs::copy_file(folder / "writing.mp4.part", folder / "torn.mp4.part");
+        fs::copy_file(folder / "writing.mp4.part", folder / "finished.mp4.part");
+        settle(writer, writer.finish());
+    }
+    fs::copy_file(folder / "writing.mp4", folder / "finished.mp4");
+    // Killed while it wrote a fragment: half of the next one follows the whole ones.
+    const auto whole = fs::file_size(folder / "torn.mp4.part");
+    {
+        std::ofstream torn(folder / "torn.mp4.part", std::ios::binary | std::ios::app);
+        const auto fragment = files::readBytes(folder / "cut.mp4.part");
+        const auto firstFragment =
+            std::search(fragment.begin(), fragment.end(), std::begin(kMoof), std::end(kMoof));
+        ASSERT_NE(firstFragment, fragment.end());
+        const auto sizeAt = [](auto at) {
+            return std::to_integer<std::size_t>(at[0]) << 24 | std::to_integer<std::size_t>(at[1]) << 16 |
+                   std::to_integer<std::size_t>(at[2]) << 8 | std::to_integer<std::size_t>(at[3]);
+        };
+        const auto start = firstFragment - 4;
+        const std::size_t moof = sizeAt(start);
+        torn.write(
+            reinterpret_cast<const char*>(&*start),
+            static_cast<std::streamsize>(moof + sizeAt(start + static_cast<std::ptrdiff_t>(moof)) / 2));
+    }
+    files::writeAtomically(folder / "finishing.mp4.rewrite", std::string_view("half an index"));
+    files::writeAtomically(folder / "cover.jpg", std::string_view("a cover"));
+
+    auto removed = removeRecordingLeftovers(folder.path());
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<fs::path>{folder / "finished.mp4.part", folder / "finishing.mp4.rewrite",
+                                              folder / "started.mp4.part"}));
+    int pictures = 0;
+    testing::decodePictures(folder / "cut.mp4.part", [&](double, const testing::RgbPicture&) { ++pictures; });
+    EXPECT_GE(pictures, 30) << "a fragment a second reaches the file";
+    EXPECT_EQ(fs::file_size(folder / "torn.mp4.part"), whole) << "the torn fragment is cut off";
+    EXPECT_EQ(testing::topLevelBoxes(folder / "torn.mp4.part"),
+              testing::topLevelBoxes(folder / "cut.mp4.part"));
+    for (const char* kept : {"cut.mp4.part", "torn.mp4.part", "finished.mp4", "writing.mp4", "cover.jpg"})
+        EXPECT_TRUE(fs::exists(folder / kept)) << kept;
+    EXPECT_TRUE(removeRecordingLeftovers(folder / "missing").empty());
+}
+
 TEST(Mp4Writer, StoppingTwiceIsHarmlessAndCancellingDeletesTheFiles) {
     TemporaryFolder folder;
     {
@@ -345,6 +409,29 @@ TEST(Mp4Writer, AFullDiskFailsTheFinishAndSavesNothing) {
         const bool clear = finished.isRejected() &&
                            errorMessage(finished.failure()).find("File too large") != std::string::npos;
         _exit(clear && !std::filesystem::exists(path) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Mp4Writer, ADiskTooFullForTheStartRefusesAndLeavesNoFile) {
+    TemporaryFolder folder;
+    const auto path = folder / "full.mp4";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        bool refused = false;
+        try {
+            Mp4Writer writer({.path = path, .width = 32, .height = 32});
+        } catch (const RecordingError&) {
+            refused = true;
+        }
+        _exit(refused && std::filesystem::is_empty(folder.path()) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

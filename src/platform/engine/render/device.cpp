@@ -285,7 +285,10 @@ void RenderDevice::Impl::runMorphPass(Mesh& mesh, detail::GpuSkin& skin, GLuint 
     glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, destination);
     glEnable(GL_RASTERIZER_DISCARD);
     glBeginTransformFeedback(GL_POINTS);
-    glDrawArrays(GL_POINTS, 0, gpu.vertexCount);
+    {
+        frame_profile::Scope timed("GL draw");
+        glDrawArrays(GL_POINTS, 0, gpu.vertexCount);
+    }
     glEndTransformFeedback();
     glDisable(GL_RASTERIZER_DISCARD);
     glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
@@ -534,8 +537,11 @@ void RenderDevice::Impl::draw(Mesh& mesh, int subMesh, Material& material, int p
                               : gpuMesh.vertexArray.get());
     if (mesh.colors.empty())
         glVertexAttrib4f(3, 1, 1, 1, 1);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+    {
+        frame_profile::Scope timed("GL draw");
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+    }
     glBindVertexArray(0);
     ++detail::stats().drawCalls;
 }
@@ -557,7 +563,10 @@ void RenderDevice::Impl::drawQuad(Material& material, int passIndex, const Matri
     glBindTexture(GL_TEXTURE_2D, noBones.get());
     glBindVertexArray(quadArray.get());
     glVertexAttrib4f(3, 1, 1, 1, 1);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+    {
+        frame_profile::Scope timed("GL draw");
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
     glBindVertexArray(0);
     ++detail::stats().drawCalls;
 }
@@ -569,6 +578,7 @@ void RenderDevice::Impl::drawScene(Camera& camera, GLuint framebuffer, int x, in
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     const Color background = camera.backgroundColor.linear();
+    frame_profile::Scope clearing("GL draw");
     switch (camera.clearFlags) {
     case CameraClearFlags::Skybox:
     case CameraClearFlags::SolidColor:
@@ -581,6 +591,7 @@ void RenderDevice::Impl::drawScene(Camera& camera, GLuint framebuffer, int x, in
     case CameraClearFlags::Nothing:
         break;
     }
+    clearing.end();
 
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     const Matrix4x4 view = camera.worldToCameraMatrix();
@@ -641,7 +652,10 @@ void RenderDevice::Impl::drawScene(Camera& camera, GLuint framebuffer, int x, in
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, noBones.get());
         glBindVertexArray(quadArray.get());
-        glDrawArrays(GL_TRIANGLES, 0, 6);
+        {
+            frame_profile::Scope timed("GL draw");
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+        }
         glBindVertexArray(0);
         ++detail::stats().drawCalls;
     }
@@ -778,7 +792,10 @@ void RenderDevice::render() {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    {
+        frame_profile::Scope timed("GL draw");
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     glFrontFace(GL_CW);
     for (const auto& camera : Camera::allCameras())
         if (camera)
@@ -787,14 +804,18 @@ void RenderDevice::render() {
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.screenFramebuffer.get());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.resolveFramebuffer.get());
-    glBlitFramebuffer(0, 0, impl.screenWidth, impl.screenHeight, 0, 0, impl.screenWidth, impl.screenHeight,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    {
+        frame_profile::Scope timed("GL resolve");
+        glBlitFramebuffer(0, 0, impl.screenWidth, impl.screenHeight, 0, 0, impl.screenWidth,
+                          impl.screenHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, impl.options.windowFramebuffer);
     if (impl.options.presentToWindow) {
         const auto& place = impl.windowPlacement;
         if (place.width > 0 && (place.width != place.windowWidth || place.height != place.windowHeight)) {
             glViewport(0, 0, place.windowWidth, place.windowHeight);
             glClearColor(0, 0, 0, 1);
+            frame_profile::Scope timed("GL draw");
             glClear(GL_COLOR_BUFFER_BIT);
         }
         if (place.width > 0) {
@@ -809,7 +830,10 @@ void RenderDevice::render() {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, impl.resolveTexture.get());
         glBindVertexArray(impl.quadArray.get());
-        glDrawArrays(GL_TRIANGLES, 0, 6);
+        {
+            frame_profile::Scope timed("GL draw");
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+        }
         glBindVertexArray(0);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -830,7 +854,11 @@ Picture RenderDevice::readScreen() const {
         return picture;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.resolveFramebuffer.get());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, impl.screenWidth, impl.screenHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.pixels.data());
+    {
+        frame_profile::Scope timed("GL read back");
+        glReadPixels(0, 0, impl.screenWidth, impl.screenHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                     picture.pixels.data());
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return picture;
 }

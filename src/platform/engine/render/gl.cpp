@@ -69,12 +69,14 @@ void glDestroy(GlKind kind, GLuint name, std::uint64_t generation) {
 
 void bufferData(GLenum target, std::size_t bytes, const void* data, GLenum usage) {
     ++stats().gpuAllocations;
+    frame_profile::Scope timed("GL upload");
     glBufferData(target, static_cast<GLsizeiptr>(bytes), data, usage);
 }
 
 void texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
                 GLenum format, GLenum type, const void* data) {
     ++stats().gpuAllocations;
+    frame_profile::Scope timed("GL upload");
     glTexImage2D(target, level, internalFormat, width, height, 0, format, type, data);
 }
 
@@ -88,18 +90,21 @@ void renderbufferStorage(GLsizei samples, GLenum format, GLsizei width, GLsizei 
 
 void bufferSubData(GLenum target, std::size_t offset, std::size_t bytes, const void* data) {
     stats().uploadedBytes += bytes;
+    frame_profile::Scope timed("GL upload");
     glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
 }
 
 void texSubImage2D(GLenum target, GLsizei width, GLsizei height, GLenum format, GLenum type, const void* data,
                    std::size_t bytes) {
     stats().uploadedBytes += bytes;
+    frame_profile::Scope timed("GL upload");
     glTexSubImage2D(target, 0, 0, 0, width, height, format, type, data);
 }
 
 void texSubImageRows(GLenum target, GLint firstRow, GLsizei width, GLsizei rows, GLenum format, GLenum type,
                      const void* data, std::size_t bytes) {
     stats().uploadedBytes += bytes;
+    frame_profile::Scope timed("GL upload");
     glTexSubImage2D(target, 0, 0, firstRow, width, rows, format, type, data);
 }
 

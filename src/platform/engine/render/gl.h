@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/engine/frame_profile.h"
 #include "platform/engine/render/render_device.h"
 
 namespace pelmora::engine::detail {

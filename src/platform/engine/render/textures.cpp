@@ -218,8 +218,10 @@ void Texture2D::createGpu(detail::GpuTexture&) {
         for (GLenum channel : {GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A})
             glTexParameteri(GL_TEXTURE_2D, channel, GL_RED);
     }
-    if (mipmaps_)
+    if (mipmaps_) {
+        frame_profile::Scope timed("GL upload");
         glGenerateMipmap(GL_TEXTURE_2D);
+    }
     dirty_ = false;
 }
 
@@ -236,8 +238,10 @@ void Texture2D::apply(bool updateMipmaps) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     detail::texSubImage2D(GL_TEXTURE_2D, width_, height_, layout.format, GL_UNSIGNED_BYTE, data_.data(),
                           data_.size());
-    if (mipmaps_ && updateMipmaps)
+    if (mipmaps_ && updateMipmaps) {
+        frame_profile::Scope timed("GL upload");
         glGenerateMipmap(GL_TEXTURE_2D);
+    }
     dirty_ = false;
 }
 
@@ -289,7 +293,10 @@ void RenderTexture::createGpu(detail::GpuTexture& gpu) {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         throw RendererError(fmt::format("a render texture of {} × {} cannot be drawn into", width_, height_));
     glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | (depthBits_ > 0 ? GL_DEPTH_BUFFER_BIT : 0));
+    {
+        frame_profile::Scope timed("GL draw");
+        glClear(GL_COLOR_BUFFER_BIT | (depthBits_ > 0 ? GL_DEPTH_BUFFER_BIT : 0));
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -316,7 +323,11 @@ Picture RenderTexture::readPixels(RectInt area) const {
                     std::vector<Color32>(static_cast<std::size_t>(area.width) * area.height)};
     glBindFramebuffer(GL_READ_FRAMEBUFFER, self.gpu().framebuffer.get());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE, picture.pixels.data());
+    {
+        frame_profile::Scope timed("GL read back");
+        glReadPixels(area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                     picture.pixels.data());
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return picture;
 }
