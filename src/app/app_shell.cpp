@@ -354,6 +354,9 @@ struct AppShell::State {
     }
 
     void pace() {
+        // A clock stepped by hand gives each frame its time; waiting would only make the test slow.
+        if (clock::isManual())
+            return;
         const int target = engine::Time::targetFrameRate();
         const auto frameTime = std::chrono::microseconds(1'000'000 / (target > 0 ? target : 60));
         nextFrame += frameTime;

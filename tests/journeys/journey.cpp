@@ -6,6 +6,7 @@
 
 #include "core/util/config.h"
 #include "platform/engine/frame_loop.h"
+#include "platform/engine/frame_time.h"
 #include "platform/engine/render/renderers.h"
 #include "platform/engine/screen.h"
 #include "platform/ui/icon.h"
@@ -22,6 +23,15 @@ const server::Keys keys{.privateKey = "K0123456789abcdefghijklmnopqrstu",
                         .deviceCode = "D0123456789ABCDEFGHIJKLMNOPQRSTU"};
 std::mutex smsMutex;
 
+// While the test merely waits, the stepped clock moves on by a few frame intervals at once: the
+// engine takes a long frame as a phone's busy moment, and the interface's animations still pass
+// through their middle.
+constexpr Duration kWaitStep = std::chrono::milliseconds(125);
+
+Duration frameInterval() {
+    return std::chrono::duration_cast<Duration>(Seconds(engine::Time::frameInterval()));
+}
+
 std::filesystem::path journeyFolder(const std::filesystem::path& scratch) {
     const char* kept = std::getenv("PELMORA_JOURNEY_FOLDER");
     return kept && *kept ? std::filesystem::path(kept) : scratch;
@@ -34,7 +44,9 @@ long setting(const char* name, long fallback) {
     return text && *text ? std::strtol(text, nullptr, 10) : fallback;
 }
 
-Journey::Journey() : folder(journeyFolder(scratch_.path())) {
+Journey::Journey(Pace pace)
+    : clock_(pace == Pace::SteppedClock ? std::make_unique<ManualClock>() : nullptr),
+      folder(journeyFolder(scratch_.path())) {
     server = std::make_unique<server::Server>(server::ServerOptions{
         .data = folder / "server",
         .catalogue = PELMORA_CATALOGUE_FOLDER,
@@ -60,9 +72,10 @@ Journey::~Journey() {
     server->stop();
 }
 
-void Journey::start(ui::Size window) {
+void Journey::start(ui::Size window, double pixelRatio) {
     app_ = std::make_unique<app::App>(app::Options{.width = static_cast<int>(window.width),
                                                    .height = static_cast<int>(window.height),
+                                                   .pixelRatio = pixelRatio,
                                                    .dataFolder = folder / "app"});
     frames(2);
 }
@@ -71,7 +84,9 @@ void Journey::quit() {
     app_.reset();
 }
 
-bool Journey::frame() {
+bool Journey::frame(Duration step) {
+    if (clock_)
+        clock_->advance(step);
     const bool running = app_->shell().frame();
     if (running && afterEachFrame)
         afterEachFrame();
@@ -80,12 +95,22 @@ bool Journey::frame() {
 
 void Journey::frames(int count) {
     for (int i = 0; i < count; ++i)
-        ASSERT_TRUE(frame()) << "the app ended";
+        ASSERT_TRUE(frame(frameInterval())) << "the app ended";
 }
 
 void Journey::seconds(double seconds) {
+    if (clock_) {
+        const Duration length = std::chrono::duration_cast<Duration>(Seconds(seconds));
+        for (Duration passed{0}; passed < length;) {
+            const Duration step = std::min(kWaitStep, length - passed);
+            passed += step;
+            if (!frame(step))
+                return;
+        }
+        return;
+    }
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until && frame()) {
+    while (std::chrono::steady_clock::now() < until && frame(frameInterval())) {
     }
 }
 
@@ -100,7 +125,7 @@ bool Journey::waitFor(const std::function<bool()>& condition, double seconds, co
             screenshot("failed" + std::to_string(++failures_));
             return false;
         }
-        if (!frame()) {
+        if (!frame(frameInterval())) {
             ADD_FAILURE() << "the app ended while waiting: " << what;
             return false;
         }
@@ -144,11 +169,10 @@ void Journey::tap(const ui::Finder& finder) {
         tapAt(last->center());
 }
 
-void Journey::drag(ui::Offset from, ui::Offset by) {
+void Journey::drag(ui::Offset from, ui::Offset by, int steps) {
     auto& shell = app_->shell();
     shell.touch(from, true);
     frames(1);
-    constexpr int steps = 12;
     for (int i = 1; i <= steps; ++i) {
         shell.touchMove({from.x + by.x * i / steps, from.y + by.y * i / steps});
         frames(1);
@@ -191,7 +215,10 @@ bool Journey::onMainScreen() {
 }
 
 bool Journey::backToMainScreen() {
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    // What stands in the way may wait for the server or a load, which take real time however fast
+    // a stepped clock runs.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int attempt = 0; attempt < 40 || (clock_ && std::chrono::steady_clock::now() < until); ++attempt) {
         if (onMainScreen())
             return true;
         if (engine::Screen::orientation() != engine::ScreenOrientation::Portrait &&

@@ -3,7 +3,10 @@
 // clip, the real scene and the real recorder. The test drives it as a person would, by touches and
 // typing on the interface, and waits for what a person would wait for.
 //
-// Frames run at the app's own pace, in real time: a journey takes as long as the person's.
+// Frames run at the app's own pace, in real time: a journey takes as long as the person's. A journey
+// that must not (a long random run) steps the clock instead: each frame is one frame interval of the
+// app's time, a plain wait passes in coarser steps, and nothing sleeps. The threads behind the app
+// (tracker, server, decoders) still run in real time, so a wait for what they do has a real deadline.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,28 +21,36 @@
 #include <vector>
 
 #include "app/app.h"
+#include "platform/base/clock.h"
 #include "platform/ui/widget_tester.h"
 #include "server.h"
 #include "support/temporary_folder.h"
 
 namespace pelmora::journeys {
 
+enum class Pace { RealTime, SteppedClock };
+
 // A number from the environment, for the long runs; the fallback when it is not set.
 long setting(const char* name, long fallback);
 
 class Journey : public ::testing::Test {
     pelmora::testing::TemporaryFolder scratch_;
+    // Before the server, so that it holds the time from before the server starts until after the
+    // app has gone.
+    std::unique_ptr<ManualClock> clock_;
 
 protected:
-    Journey();
+    explicit Journey(Pace pace = Pace::RealTime);
     ~Journey() override;
 
-    // Starts the app (again, after quit(): a restart over the same data).
-    void start(ui::Size window = {390, 844});
+    // Starts the app (again, after quit(): a restart over the same data), in a window of so many
+    // pixels, each pixelRatio of the interface's units.
+    void start(ui::Size window = {390, 844}, double pixelRatio = 1);
     void quit();
     app::App& app() { return *app_; }
 
-    // Frames until the condition holds; a failure of the test when it does not within the time.
+    // Frames until the condition holds; a failure of the test when it does not within the time (real
+    // seconds, whatever the pace).
     bool waitFor(const std::function<bool()>& condition, double seconds, const std::string& what);
     void frames(int count);
     void seconds(double seconds);
@@ -49,7 +60,8 @@ protected:
     // Waits for the widget, then touches its centre, and lets the interface answer.
     void tap(const ui::Finder& finder);
     void tapAt(ui::Offset point);
-    void drag(ui::Offset from, ui::Offset by);
+    // A press, so many moves a frame apart, and the release.
+    void drag(ui::Offset from, ui::Offset by, int steps = 12);
     void type(const std::string& text);
     // Deletes as many characters before the cursor.
     void erase(int count);
@@ -92,7 +104,8 @@ protected:
     std::unique_ptr<server::Server> server;
 
 private:
-    bool frame();
+    // One frame of the app, after the stepped clock has moved on by the step.
+    bool frame(Duration step);
 
     std::vector<std::string> smsCodes_;
     int failures_ = 0;

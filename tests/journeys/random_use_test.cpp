@@ -2,8 +2,12 @@
 // phone from a fixed seed, over the whole app. Nothing may break, and the main screen must always
 // be reached again by the back button and closing what is open.
 //
-// PELMORA_RANDOM_EVENTS sets how many events (300 by default) and PELMORA_RANDOM_SEED the first
-// seed; a long run is `PELMORA_RANDOM_EVENTS=100000 build/tests/journey_tests --gtest_filter='*Random*'`.
+// PELMORA_RANDOM_EVENTS sets how many events (300 by default) and PELMORA_RANDOM_SEED the seed; the
+// long run over many seeds at once under the sanitizers is tests/journeys/run-random.
+//
+// The clock is stepped, so that the run goes as fast as the frames can be drawn, and the phone's
+// screen has half a pixel to the interface's unit: the same layout and touches for a quarter of
+// the software renderer's work.
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -13,13 +17,16 @@
 namespace pelmora::journeys {
 namespace {
 
-using RandomUse = Journey;
+class RandomUse : public Journey {
+protected:
+    RandomUse() : Journey(Pace::SteppedClock) {}
+};
 
 TEST_F(RandomUse, RandomTouchesKeysAndTurnsBreakNothingAndTheMainScreenComesBack) {
     const long events = setting("PELMORA_RANDOM_EVENTS", 300);
     const auto seed = static_cast<std::uint32_t>(setting("PELMORA_RANDOM_SEED", 20270102));
     std::mt19937 random(seed);
-    start();
+    start({390 * 0.5, 844 * 0.5}, 0.5);
     ASSERT_TRUE(waitFor([&] { return avatarShown(); }, 60, "the avatar showing"));
     const std::string texts[] = {"a", "13800138000", "密码", "\n", " ", "😀", std::string(300, 'x')};
     for (long event = 0; event < events; ++event) {
@@ -31,7 +38,9 @@ TEST_F(RandomUse, RandomTouchesKeysAndTurnsBreakNothingAndTheMainScreenComesBack
             tapAt({x(random), y(random)});
             break;
         case 55 ... 69:
-            drag({x(random), y(random)}, {x(random) - width / 2, y(random) - height / 2});
+            // Slow and quick: a few moves over the distance make a fling.
+            drag({x(random), y(random)}, {x(random) - width / 2, y(random) - height / 2},
+                 std::uniform_int_distribution<int>(2, 8)(random));
             break;
         case 70 ... 79:
             type(texts[std::uniform_int_distribution<std::size_t>(0, std::size(texts) - 1)(random)]);

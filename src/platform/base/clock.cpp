@@ -23,6 +23,10 @@ double clock::secondsSinceStart() {
     return Seconds(sinceStart()).count();
 }
 
+bool clock::isManual() {
+    return manual;
+}
+
 WallTime clock::wallNow() {
     if (manual) {
         return WallTime(WallTime::duration(manualWallOffset.load())) +

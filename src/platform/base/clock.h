@@ -18,6 +18,9 @@ namespace clock {
 Duration sinceStart();
 double secondsSinceStart();
 
+// Whether a ManualClock holds the time: then nothing gains by waiting for it to pass.
+bool isManual();
+
 // The time of day, for names and records.
 WallTime wallNow();
 
