@@ -28,8 +28,10 @@ std::mutex smsMutex;
 // through their middle.
 constexpr Duration kWaitStep = std::chrono::milliseconds(125);
 
+// What the host leaves between frames: the app's frame rate, or the platform's own 60.
 Duration frameInterval() {
-    return std::chrono::duration_cast<Duration>(Seconds(engine::Time::frameInterval()));
+    const int rate = engine::Time::targetFrameRate();
+    return std::chrono::duration_cast<Duration>(Seconds(1.0 / (rate > 0 ? rate : 60)));
 }
 
 std::filesystem::path journeyFolder(const std::filesystem::path& scratch) {
