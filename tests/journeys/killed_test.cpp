@@ -27,7 +27,8 @@ constexpr const char* kChildTest = "KilledApp.DISABLED_UsedUntilKilled";
 constexpr int kPicturesOfAFragment = 30;
 
 // The child: everyday use, step after step, until it is killed. With PELMORA_USE_STEPS it ends
-// after that many steps, to show that it still works.
+// after that many steps, to show that it still works. It is marked disabled so that only the tests
+// below run it, each in a process of its own that they kill.
 class KilledApp : public EverydayUse {};
 
 TEST_F(KilledApp, DISABLED_UsedUntilKilled) {
