@@ -120,6 +120,9 @@ public:
         return videos;
     }
 
+    // The same query as GetVideos; nothing calls it.
+    std::vector<VideoLite> GetAllVideos(int userId) { return GetVideos(userId); }
+
     std::optional<VideoLite> GetVideo(int videoId) {
         SQLite::Statement query(DatabaseAccess::database(),
                                 "select * from \"VideoLite\" where \"videoId\" = ?");
@@ -144,6 +147,17 @@ public:
                                  "delete from \"VideoLite\" where \"videoId\" = ?");
         remove.bind(1, video.videoId);
         remove.exec();
+    }
+
+    // Writes every column but the key to the row of the record's videoId; nothing calls it.
+    void UpdateVideo(const VideoLite& video) {
+        const auto columns = table::columnNames<VideoLite>(videoTable.primaryKey);
+        SQLite::Statement update(
+            DatabaseAccess::database(),
+            fmt::format("update \"VideoLite\" set {} where \"videoId\" = ?", joined(columns, "\"{}\" = ?")));
+        table::bindColumns(update, video, videoTable.primaryKey);
+        update.bind(static_cast<int>(columns.size()) + 1, video.videoId);
+        update.exec();
     }
 
     void AdoptVideos(int userId) {
