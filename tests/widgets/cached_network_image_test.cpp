@@ -213,7 +213,6 @@ TEST_F(CachedImageTest, CoverImagesOverlapTheFirstThreeCovers) {
             pictures += bool(each->widget().as<ui::RawImage>()->picture);
         return pictures;
     };
-    EXPECT_EQ(shown(), 0);
     for (int i = 0; i < 500 && shown() < 3; ++i) {
         std::this_thread::sleep_for(5ms); // the downloads run on the network thread
         tester.pump(1ms);

@@ -196,6 +196,7 @@ TEST_F(CustomVideoPlayerTest, SeeksWhereTheSeekBarIsTappedOrDraggedWithinItsEnds
         SCOPED_TRACE(c.to);
         tester().dragFrom(onSeekBar(c.from), {onSeekBar(c.to).x - onSeekBar(c.from).x, 0});
         ASSERT_TRUE(waitUntil([&] { return player().frame() == c.frame; }));
+        tester().pump(); // the page takes the frame's position in its next frame
         EXPECT_NEAR(state().relative(), c.frame / 80.0, 1e-9) << "the frame shown sets the position";
         tester().pump(500ms);
     }
